@@ -1,0 +1,43 @@
+#pragma once
+// The game's log: levels log, warning and error, with subscribers (the crash
+// reporter keeps errors). Written to stderr through spdlog.
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+
+enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
+
+struct LogMessage {
+    std::string message;
+    std::string context;  // where it came from (module or stack), may be empty
+    LogLevel level;
+};
+
+namespace Log {
+
+using Listener = std::function<void(const LogMessage&)>;
+
+void Write(LogLevel level, std::string message, std::string context = {});
+
+// Returns an id for Unsubscribe. Listeners run on the calling thread.
+int Subscribe(Listener listener);
+void Unsubscribe(int id);
+
+// Lowest level printed to stderr (listeners get every message).
+void SetConsoleLevel(LogLevel level);
+
+template <typename... Args>
+void Info(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Log, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Warning(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Error(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+
+}  // namespace Log
