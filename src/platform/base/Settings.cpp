@@ -1,0 +1,106 @@
+#include "platform/base/Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+
+namespace {
+
+nlohmann::json& Root() {
+    static nlohmann::json root = nlohmann::json::object();
+    return root;
+}
+
+void Merge(nlohmann::json& into, const nlohmann::json& from) {
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        if (it->is_object() && into.contains(it.key()) && into[it.key()].is_object())
+            Merge(into[it.key()], *it);
+        else
+            into[it.key()] = *it;
+    }
+}
+
+const nlohmann::json* Find(const std::string& key) {
+    const nlohmann::json* node = &Root();
+    size_t start = 0;
+    while (true) {
+        size_t dot = key.find('.', start);
+        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(part);
+        if (it == node->end()) return nullptr;
+        node = &*it;
+        if (dot == std::string::npos) return node;
+        start = dot + 1;
+    }
+}
+
+nlohmann::json& Slot(const std::string& key) {
+    nlohmann::json* node = &Root();
+    size_t start = 0;
+    while (true) {
+        size_t dot = key.find('.', start);
+        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!node->is_object()) *node = nlohmann::json::object();
+        node = &(*node)[part];
+        if (dot == std::string::npos) return *node;
+        start = dot + 1;
+    }
+}
+
+void LoadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    try {
+        nlohmann::json j = nlohmann::json::parse(in);
+        if (!j.is_object()) {
+            Log::Error("Settings file {} is not a JSON object; skipped", file.string());
+            return;
+        }
+        Merge(Root(), j);
+    } catch (const std::exception& e) {
+        Log::Error("Settings file {} is not valid JSON ({}); skipped", file.string(), e.what());
+    }
+}
+
+}  // namespace
+
+namespace Settings {
+
+void Load(const std::filesystem::path& defaultsFile, const std::filesystem::path& overrideFile) {
+    LoadFile(defaultsFile);
+    LoadFile(overrideFile);
+}
+
+void LoadDefault() {
+    Load(Paths::StreamingAssetsDir() / "settings.json", Paths::DataDir() / "settings.json");
+}
+
+void Clear() { Root() = nlohmann::json::object(); }
+
+int GetInt(const std::string& key, int fallback) {
+    const auto* v = Find(key);
+    return v && v->is_number() ? v->get<int>() : fallback;
+}
+float GetFloat(const std::string& key, float fallback) {
+    const auto* v = Find(key);
+    return v && v->is_number() ? v->get<float>() : fallback;
+}
+bool GetBool(const std::string& key, bool fallback) {
+    const auto* v = Find(key);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+std::string GetString(const std::string& key, const std::string& fallback) {
+    const auto* v = Find(key);
+    return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+bool Has(const std::string& key) { return Find(key) != nullptr; }
+
+void SetInt(const std::string& key, int value) { Slot(key) = value; }
+void SetBool(const std::string& key, bool value) { Slot(key) = value; }
+void SetString(const std::string& key, const std::string& value) { Slot(key) = value; }
+
+}  // namespace Settings
