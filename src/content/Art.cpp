@@ -1,0 +1,57 @@
+#include "content/Art.h"
+
+#include <cmath>
+
+namespace content {
+
+SpritePtr MakerLogo() {
+    const int w = 420, h = 440;
+    Image2D img(w, h);
+    const Color white = Color::White();
+    const Color cut = Color(0, 0, 0, 0);
+    // Shield outline: flat top, curved sides meeting at a point.
+    std::vector<Vector2> shield;
+    shield.push_back({110, 20});
+    shield.push_back({310, 20});
+    for (int i = 0; i <= 16; ++i) {
+        float t = i / 16.0f;
+        shield.push_back({310 - 100 * t * t, 20 + 230 * t});
+    }
+    for (int i = 16; i >= 0; --i) {
+        float t = i / 16.0f;
+        shield.push_back({110 + 100 * t * t, 20 + 230 * t});
+    }
+    img.FillPolygon(shield, white);
+    // A tower cut out of the shield: body, battlements, a door.
+    Image2D tower(w, h);
+    tower.FillRect(175, 90, 70, 120, white);
+    for (int i = 0; i < 3; ++i) tower.FillRect(170 + i * 30, 70, 20, 24, white);
+    tower.FillRect(197, 160, 26, 50, cut);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (UnpackColor(tower.At(x, y)).a > 0.5f) img.At(x, y) = PackColor({0.15f, 0.15f, 0.15f, 1});
+    Image2D name = RasterizeText("VELMOR", 72, white);
+    img.Blit(name, (w - name.width) / 2, 290);
+    Image2D sub = RasterizeText("GAMES", 36, white);
+    img.Blit(sub, (w - sub.width) / 2, 380);
+    return std::make_shared<Sprite>(std::move(img), "MakerLogo");
+}
+
+SpritePtr MasterBackdrop() {
+    const int w = 180, h = 320;  // drawn stretched over the screen
+    Image2D img(w, h);
+    const Color top(0.36f, 0.62f, 0.90f), bottom(0.80f, 0.90f, 0.98f);
+    for (int y = 0; y < h; ++y) {
+        Color c = Color::Lerp(top, bottom, static_cast<float>(y) / (h - 1));
+        for (int x = 0; x < w; ++x) img.At(x, y) = PackColor(c);
+    }
+    // Far hills and the ground.
+    for (int x = 0; x < w; ++x) {
+        float hill = 250 + 12 * std::sin(x * 0.05f) + 8 * std::sin(x * 0.13f + 1.0f);
+        for (int y = static_cast<int>(hill); y < h; ++y) img.At(x, y) = PackColor({0.42f, 0.66f, 0.40f});
+        for (int y = 292; y < h; ++y) img.At(x, y) = PackColor({0.47f, 0.36f, 0.25f});
+    }
+    return std::make_shared<Sprite>(std::move(img), "MasterBackdrop");
+}
+
+}  // namespace content

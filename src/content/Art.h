@@ -1,0 +1,10 @@
+#pragma once
+// Procedural pictures of the game (no binary art is kept).
+#include "platform/render/Sprite.h"
+
+namespace content {
+// The maker's logo: a white shield with a tower and the maker's name, on transparent.
+SpritePtr MakerLogo();
+// The placeholder sky of the master scene: a vertical gradient with far hills.
+SpritePtr MasterBackdrop();
+}  // namespace content

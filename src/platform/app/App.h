@@ -1,0 +1,20 @@
+#pragma once
+// The loop that drives the engine, in a window or headless.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;       // stop after this many frames (-1: no budget)
+    double seconds = -1;   // stop after this much time (game clock headless, real time in a window)
+    std::optional<uint32_t> seed;
+    std::string screenshot;  // save the last drawn frame as PNG at exit
+    std::string title = "Parrox";
+};
+
+namespace App {
+// Runs until the window is closed, the game quits or the budget is spent; runs the quit
+// callbacks; returns the process exit code.
+int Run(const AppOptions& options);
+}  // namespace App

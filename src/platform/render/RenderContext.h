@@ -1,0 +1,43 @@
+#pragma once
+// Where frames are drawn: a desktop window (scaled to fit, logical 720 x 1280) or an
+// offscreen surface (headless screenshots). Coordinates are logical pixels, y down.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/base/Math.h"
+#include "platform/base/Result.h"
+#include "platform/render/Sprite.h"
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class RenderContext {
+public:
+    static constexpr int kLogicalWidth = 720;
+    static constexpr int kLogicalHeight = 1280;
+
+    // A resizable window showing the logical canvas scaled to fit; null (logged) on failure.
+    static std::unique_ptr<RenderContext> CreateWindow(const std::string& title);
+    // An offscreen surface of the logical size.
+    static std::unique_ptr<RenderContext> CreateOffscreen();
+    ~RenderContext();
+
+    void Clear(Color c);
+    void FillRect(const Rect& r, Color c);
+    void DrawSprite(const Sprite& sprite, const Rect& r, Color tint);
+    void DrawText(const std::string& utf8, const Rect& r, int fontSize, Color c, TextAnchor anchor);
+    void Present();
+    // The current picture as PNG (the offscreen surface, or the window's back buffer
+    // before Present).
+    Status SavePNG(const std::filesystem::path& file);
+
+    // Window only: feeds the engine's input; false once the window was closed.
+    bool PumpEvents();
+    bool windowed() const;
+
+    struct Impl;
+
+private:
+    explicit RenderContext(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,17 @@
+#include "scenes/BuildScenes.h"
+
+#include "scenes/Builders.h"
+
+namespace scenes {
+
+void RegisterBuildScenes() {
+    SceneManager::ClearRegistry();
+    SceneManager::RegisterScene("Splash", BuildSplashScene);
+    SceneManager::RegisterScene("Master", BuildMasterScene);
+    // Listed in the build; their contents arrive with the tower, the territory and the editor.
+    SceneManager::RegisterScene("Level", nullptr);
+    SceneManager::RegisterScene("Occupy", nullptr);
+    SceneManager::RegisterScene("MapTool", nullptr);
+}
+
+}  // namespace scenes

@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/engine/Engine.h"
+
+namespace scenes {
+void BuildSplashScene(Scene& scene);
+void BuildMasterScene(Scene& scene);
+}  // namespace scenes
