@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/base/Log.h"
-#include "platform/engine/Input.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 
@@ -215,6 +215,11 @@ bool RenderContext::PumpEvents() {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                // A minimized window is the desktop's form of the app going to the background.
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::SendApplicationPause(true);
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::SendApplicationPause(false);
+                break;
             case SDL_MOUSEMOTION: Input::FeedPointerPosition(toCanvas(ev.motion.x, ev.motion.y)); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
