@@ -1,0 +1,91 @@
+#pragma once
+// The persistent key-value store, in two forms over one SQLite file
+// ("prefs.sqlite" in the data folder):
+//
+//  - PlayerPrefs: plain values, readable by anyone with the file.
+//  - ObscuredPrefs: values sealed with AES-256-GCM under a per-install key
+//    ("prefs.key", mode 0600, beside the database). The key name is bound into
+//    each seal, so a value copied to another key does not read back.
+//
+// Values are typed: int, float, string, bool are four distinct types, and a read
+// of one type on a key that holds another returns the default.
+//
+// Every write is committed (WAL, synchronous=FULL) before the call returns.
+// Reads never fail: anything missing, mistyped or unreadable is the default.
+// Writes return a Status and also log an error when they fail, since most game
+// code does not look at the result.
+//
+// The store opens itself on first use (in Paths::DataDir()) if nobody called
+// Prefs::Open. If that lazy open fails it is not retried until the next explicit
+// Open or Close; meanwhile reads are defaults and writes fail.
+//
+// Obscured form, decided behaviour:
+//  - Fallback: a read of a key that the obscured form has no row for, while the
+//    plain form holds a value of the asked type under the same name, returns that
+//    value, saves it as obscured and deletes the plain key (one transaction). If
+//    the plain value has another type, the read is the default and nothing moves.
+//  - A row that fails authentication (tampered, copied, other key) reads as the
+//    default, with one warning per key naming only the key; the row is left as
+//    is (no fallback to plain over it) until a write replaces it.
+//  - HasKey is true exactly when some read of the right type returns a stored
+//    value: an authentic obscured row, or no obscured row and any plain value.
+//  - DeleteKey removes the obscured row and the plain key of the same name (so a
+//    legacy plain value does not come back through the fallback). DeleteAll
+//    clears the obscured form only; PlayerPrefs::DeleteAll clears the plain one.
+//
+// Damaged files (nothing is overwritten; an error is logged):
+//  - A database that cannot be opened or fails its check is moved aside with its
+//    -wal and -shm as "prefs.sqlite.corrupt-<UTC yyyyMMddTHHmmssZ>" (plus "-2",
+//    "-3"... if taken) and a fresh one is created: the game starts on defaults.
+//  - A key file that exists but cannot be read or has the wrong size is moved
+//    aside as "prefs.key.unreadable-<UTC time>". When there is no usable key and
+//    the database holds obscured rows, those rows cannot be read any more: they
+//    are kept in a table "obscured_nokey_<UTC time>" and the obscured form starts
+//    empty with a new key. Restoring the old key file and table by hand recovers
+//    them. If the key file cannot be moved or created, the obscured form stays
+//    unusable for the session (reads default, writes fail).
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Result.h"
+
+namespace Prefs {
+
+// Opens (creating the folder and files if missing) the store in dataDir, closing
+// any store already open. Fails only when no usable database can be made there.
+Status Open(const std::filesystem::path& dataDir);
+void Close();
+bool IsOpen();
+
+}  // namespace Prefs
+
+class PlayerPrefs {
+public:
+    static Status SetInt(std::string_view key, int value);
+    static int GetInt(std::string_view key, int def = 0);
+    static Status SetFloat(std::string_view key, float value);
+    static float GetFloat(std::string_view key, float def = 0);
+    static Status SetString(std::string_view key, std::string_view value);
+    static std::string GetString(std::string_view key, std::string_view def = "");
+    static Status SetBool(std::string_view key, bool value);
+    static bool GetBool(std::string_view key, bool def = false);
+    static bool HasKey(std::string_view key);
+    static Status DeleteKey(std::string_view key);
+    static Status DeleteAll();
+};
+
+class ObscuredPrefs {
+public:
+    static Status SetInt(std::string_view key, int value);
+    static int GetInt(std::string_view key, int def = 0);
+    static Status SetFloat(std::string_view key, float value);
+    static float GetFloat(std::string_view key, float def = 0);
+    static Status SetString(std::string_view key, std::string_view value);
+    static std::string GetString(std::string_view key, std::string_view def = "");
+    static Status SetBool(std::string_view key, bool value);
+    static bool GetBool(std::string_view key, bool def = false);
+    static bool HasKey(std::string_view key);
+    static Status DeleteKey(std::string_view key);
+    static Status DeleteAll();
+};

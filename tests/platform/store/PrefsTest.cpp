@@ -1,0 +1,490 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "platform/store/Prefs.h"
+#include "StoreTestUtil.h"
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+// The two forms behind one face, so the shared behaviour runs against both.
+struct Form {
+    const char* name;
+    Status (*SetInt)(std::string_view, int);
+    int (*GetInt)(std::string_view, int);
+    Status (*SetFloat)(std::string_view, float);
+    float (*GetFloat)(std::string_view, float);
+    Status (*SetString)(std::string_view, std::string_view);
+    std::string (*GetString)(std::string_view, std::string_view);
+    Status (*SetBool)(std::string_view, bool);
+    bool (*GetBool)(std::string_view, bool);
+    bool (*HasKey)(std::string_view);
+    Status (*DeleteKey)(std::string_view);
+    Status (*DeleteAll)();
+};
+
+template <typename P>
+Form MakeForm(const char* name) {
+    return {name,       &P::SetInt,  &P::GetInt,  &P::SetFloat,  &P::GetFloat,  &P::SetString,
+            &P::GetString, &P::SetBool, &P::GetBool, &P::HasKey, &P::DeleteKey, &P::DeleteAll};
+}
+
+const Form kPlain = MakeForm<PlayerPrefs>("Plain");
+const Form kObscured = MakeForm<ObscuredPrefs>("Obscured");
+
+class BothForms : public StoreTest, public ::testing::WithParamInterface<Form> {};
+
+INSTANTIATE_TEST_SUITE_P(Prefs, BothForms, ::testing::Values(kPlain, kObscured),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(BothForms, ValuesRoundTripAcrossReopen) {
+    const Form& f = GetParam();
+    const std::vector<int> ints = {0, 1, -1, INT_MAX, INT_MIN, 1234567};
+    const std::vector<float> floats = {0.0f, -0.0f, 1.5f, -3.25f, 0.1f, FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
+                                       std::numeric_limits<float>::infinity()};
+    const std::vector<std::string> strings = {"", "plain ascii", "骑士爬上城堡塔", std::string("a\0b", 3),
+                                              std::string(10000, 'x')};
+    for (size_t i = 0; i < ints.size(); ++i) ASSERT_TRUE(f.SetInt("i" + std::to_string(i), ints[i]).ok());
+    for (size_t i = 0; i < floats.size(); ++i) ASSERT_TRUE(f.SetFloat("f" + std::to_string(i), floats[i]).ok());
+    for (size_t i = 0; i < strings.size(); ++i) ASSERT_TRUE(f.SetString("s" + std::to_string(i), strings[i]).ok());
+    ASSERT_TRUE(f.SetBool("yes", true).ok());
+    ASSERT_TRUE(f.SetBool("no", false).ok());
+    ASSERT_TRUE(f.SetFloat("nan", std::numeric_limits<float>::quiet_NaN()).ok());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "same session" : "after reopen");
+        for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(f.GetInt("i" + std::to_string(i), 77), ints[i]);
+        for (size_t i = 0; i < floats.size(); ++i) {
+            float got = f.GetFloat("f" + std::to_string(i), 77);
+            EXPECT_EQ(got, floats[i]) << i;
+            EXPECT_EQ(std::signbit(got), std::signbit(floats[i])) << i;
+        }
+        for (size_t i = 0; i < strings.size(); ++i) EXPECT_EQ(f.GetString("s" + std::to_string(i), "?"), strings[i]);
+        EXPECT_TRUE(f.GetBool("yes", false));
+        EXPECT_FALSE(f.GetBool("no", true));
+        EXPECT_TRUE(std::isnan(f.GetFloat("nan", 0)));
+        Reopen();
+    }
+}
+
+TEST_P(BothForms, OverwriteKeepsOnlyTheLastValue) {
+    const Form& f = GetParam();
+    ASSERT_TRUE(f.SetInt("Coin", 10).ok());
+    ASSERT_TRUE(f.SetInt("Coin", 25).ok());
+    EXPECT_EQ(f.GetInt("Coin", 0), 25);
+    // A write of another type replaces the value and its type.
+    ASSERT_TRUE(f.SetString("Coin", "many").ok());
+    EXPECT_EQ(f.GetInt("Coin", -1), -1);
+    EXPECT_EQ(f.GetString("Coin", ""), "many");
+}
+
+TEST_P(BothForms, AReadOfAnotherTypeIsTheDefault) {
+    const Form& f = GetParam();
+    ASSERT_TRUE(f.SetString("s", "5").ok());
+    ASSERT_TRUE(f.SetInt("i", 1).ok());
+    ASSERT_TRUE(f.SetBool("b", true).ok());
+    ASSERT_TRUE(f.SetFloat("f", 2.0f).ok());
+
+    EXPECT_EQ(f.GetInt("s", -7), -7);
+    EXPECT_EQ(f.GetFloat("s", -7.0f), -7.0f);
+    EXPECT_EQ(f.GetString("i", "def"), "def");
+    EXPECT_FALSE(f.GetBool("i", false));
+    EXPECT_EQ(f.GetFloat("i", -7.0f), -7.0f);
+    EXPECT_EQ(f.GetInt("b", -7), -7);
+    EXPECT_EQ(f.GetInt("f", -7), -7);
+    EXPECT_EQ(f.GetString("missing", "def"), "def");
+    EXPECT_EQ(f.GetInt("missing", 3), 3);
+    // Each still reads as its own type.
+    EXPECT_EQ(f.GetString("s", ""), "5");
+    EXPECT_TRUE(f.GetBool("b", false));
+}
+
+TEST_P(BothForms, HasKeyDeleteKeyAndDeleteAll) {
+    const Form& f = GetParam();
+    EXPECT_FALSE(f.HasKey("a"));
+    ASSERT_TRUE(f.SetInt("a", 1).ok());
+    ASSERT_TRUE(f.SetString("b", "x").ok());
+    ASSERT_TRUE(f.SetString("", "empty key").ok());
+    EXPECT_TRUE(f.HasKey("a"));
+    EXPECT_TRUE(f.HasKey(""));
+    EXPECT_EQ(f.GetString("", "?"), "empty key");
+
+    ASSERT_TRUE(f.DeleteKey("a").ok());
+    EXPECT_FALSE(f.HasKey("a"));
+    EXPECT_EQ(f.GetInt("a", 9), 9);
+    EXPECT_TRUE(f.HasKey("b"));
+    EXPECT_TRUE(f.DeleteKey("never-there").ok());
+
+    ASSERT_TRUE(f.DeleteAll().ok());
+    EXPECT_FALSE(f.HasKey("b"));
+    EXPECT_FALSE(f.HasKey(""));
+    Reopen();
+    EXPECT_FALSE(f.HasKey("b"));
+}
+
+// Keys are outside input: quotes and SQL must be just bytes.
+TEST_P(BothForms, KeysAreDataNotSql) {
+    const Form& f = GetParam();
+    const std::string nasty = "x'); DROP TABLE plain; --";
+    ASSERT_TRUE(f.SetString(nasty, "v").ok());
+    ASSERT_TRUE(f.SetInt("TAX_0", 3).ok());
+    EXPECT_EQ(f.GetString(nasty, ""), "v");
+    EXPECT_EQ(f.GetInt("TAX_0", 0), 3);
+    EXPECT_FALSE(f.HasKey("TAX_%"));
+    EXPECT_FALSE(f.HasKey("tax_0"));  // keys are case-sensitive
+}
+
+TEST_F(StoreTest, FormsAreSeparateNamespaces) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 5).ok());
+    ASSERT_TRUE(PlayerPrefs::SetString("savelog", "log").ok());
+    EXPECT_FALSE(PlayerPrefs::HasKey("Stage"));
+
+    ASSERT_TRUE(PlayerPrefs::DeleteAll().ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 5);
+    ASSERT_TRUE(PlayerPrefs::SetString("savelog", "log").ok());
+    ASSERT_TRUE(ObscuredPrefs::DeleteAll().ok());
+    EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "log");
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+}
+
+// ---- the fallback from obscured to plain -------------------------------------
+
+TEST_F(StoreTest, ObscuredReadMovesAPlainValueOnce) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 7).ok());
+    ASSERT_TRUE(PlayerPrefs::SetFloat("Vol", 0.5f).ok());
+    ASSERT_TRUE(PlayerPrefs::SetString("Name", "骑士").ok());
+    ASSERT_TRUE(PlayerPrefs::SetBool("IsRated", true).ok());
+
+    EXPECT_TRUE(ObscuredPrefs::HasKey("Stage"));  // a read would find it
+    EXPECT_TRUE(PlayerPrefs::HasKey("Stage"));    // HasKey alone moves nothing
+
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 7);
+    EXPECT_EQ(ObscuredPrefs::GetFloat("Vol", 1), 0.5f);
+    EXPECT_EQ(ObscuredPrefs::GetString("Name", ""), "骑士");
+    EXPECT_TRUE(ObscuredPrefs::GetBool("IsRated", false));
+    for (const char* k : {"Stage", "Vol", "Name", "IsRated"}) {
+        EXPECT_FALSE(PlayerPrefs::HasKey(k)) << k;
+        EXPECT_TRUE(ObscuredPrefs::HasKey(k)) << k;
+    }
+
+    // The moved value is the obscured form's own now: a new plain value under the
+    // same name does not replace it, and it survives a reopen.
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 99).ok());
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("Stage", 0), 99);
+    EXPECT_THAT(RawDb(Db()).Query("SELECT value FROM obscured WHERE key = ?1", "Stage"), ::testing::Ne(std::nullopt));
+}
+
+TEST_F(StoreTest, FallbackOfAnotherTypeMovesNothing) {
+    ASSERT_TRUE(PlayerPrefs::SetString("Coin", "12").ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetString("Coin", ""), "12");
+    // The right type still moves it later.
+    EXPECT_EQ(ObscuredPrefs::GetString("Coin", ""), "12");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Coin"));
+}
+
+TEST_F(StoreTest, ObscuredDeleteKeyAlsoRemovesThePlainValue) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("Toggle_Sound", 0).ok());
+    ASSERT_TRUE(ObscuredPrefs::DeleteKey("Toggle_Sound").ok());
+    EXPECT_FALSE(ObscuredPrefs::HasKey("Toggle_Sound"));
+    EXPECT_EQ(ObscuredPrefs::GetInt("Toggle_Sound", 1), 1);
+}
+
+// ---- what is on disk -----------------------------------------------------------
+
+TEST_F(StoreTest, ObscuredValuesAreNotInTheClearAndEachWriteIsFresh) {
+    const std::string secret = "SECRET-COIN-BALANCE-123456";
+    ASSERT_TRUE(ObscuredPrefs::SetString("Coin", secret).ok());
+    RawDb raw(Db());
+    auto first = raw.Query("SELECT value FROM obscured WHERE key = ?1", "Coin");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(ObscuredPrefs::SetString("Coin", secret).ok());
+    auto second = raw.Query("SELECT value FROM obscured WHERE key = ?1", "Coin");
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);  // a fresh nonce each write
+    EXPECT_EQ(first->find(secret), std::string::npos);
+
+    Prefs::Close();  // checkpoints the WAL into the main file
+    EXPECT_EQ(ReadAll(Db()).find(secret), std::string::npos);
+}
+
+TEST_F(StoreTest, KeyFileIsPrivateAndStable) {
+    struct stat st {};
+    ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+    const std::string key = ReadAll(KeyFile());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 3).ok());
+    Reopen();
+    EXPECT_EQ(ReadAll(KeyFile()), key);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 3);
+}
+
+TEST_F(StoreTest, OpenCreatesAMissingDataFolder) {
+    Prefs::Close();
+    fs::path nested = m_dir / "a" / "b";
+    ASSERT_TRUE(Prefs::Open(nested).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 2).ok());
+    EXPECT_TRUE(fs::exists(nested / "prefs.sqlite"));
+    EXPECT_TRUE(fs::exists(nested / "prefs.key"));
+    EXPECT_EQ(RawDb(nested / "prefs.sqlite").Query("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(StoreTest, FirstUseOpensTheDataFolder) {
+    Prefs::Close();
+    fs::path other = m_dir / "default-data";
+    Paths::SetDataDir(other);
+    EXPECT_FALSE(Prefs::IsOpen());
+    ASSERT_TRUE(PlayerPrefs::SetInt("x", 1).ok());
+    EXPECT_TRUE(Prefs::IsOpen());
+    EXPECT_TRUE(fs::exists(other / "prefs.sqlite"));
+}
+
+TEST_F(StoreTest, AFolderThatCannotHoldTheStoreFailsCleanly) {
+    Prefs::Close();
+    fs::path notDir = m_dir / "file";
+    WriteAll(notDir, "x");
+    LogCapture log;
+    Status st = Prefs::Open(notDir);
+    ASSERT_FALSE(st.ok());
+    EXPECT_THAT(st.error(), HasSubstr(notDir.string()));
+    EXPECT_FALSE(Prefs::IsOpen());
+    // Reads are defaults, writes fail and say so; the explicit folder is not
+    // swapped for the default one behind the caller's back.
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    Status w = PlayerPrefs::SetInt("Stage", 2);
+    EXPECT_FALSE(w.ok());
+    EXPECT_THAT(w.error(), HasSubstr("\"Stage\""));
+    EXPECT_FALSE(Prefs::IsOpen());
+    EXPECT_THAT(log.At(LogLevel::Error), SizeIs(1));
+    EXPECT_EQ(ReadAll(notDir), "x");
+}
+
+// A write that returned survives the process being killed right after.
+TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
+    Prefs::Close();
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFd[0]);
+        bool ok = Prefs::Open(m_dir).ok() && ObscuredPrefs::SetInt("Stage", 42).ok() &&
+                  PlayerPrefs::SetString("savelog", "last words").ok() && ObscuredPrefs::SetInt("Coin", 1000).ok();
+        char c = ok ? 'y' : 'n';
+        (void)!::write(pipeFd[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(pipeFd[1]);
+    char c = 0;
+    ASSERT_EQ(::read(pipeFd[0], &c, 1), 1);
+    ::close(pipeFd[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(c, 'y');
+    // Never closed: the writes live in the WAL only.
+    EXPECT_TRUE(fs::exists(m_dir / "prefs.sqlite-wal"));
+
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 42);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 1000);
+    EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "last words");
+}
+
+// ---- tampering -----------------------------------------------------------------
+
+TEST_F(StoreTest, TamperedObscuredValueReadsAsDefaultWithOneWarning) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 31337).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 12).ok());
+    RawDb raw(Db());
+    std::string blob = *raw.Query("SELECT value FROM obscured WHERE key = ?1", "Coin");
+    blob[blob.size() / 2] ^= 0x01;
+    raw.ExecBlob("UPDATE obscured SET value = ?1 WHERE key = ?2", blob, "Coin");
+    // A plain value of the same name must not slip in over the tampered one.
+    ASSERT_TRUE(PlayerPrefs::SetInt("Coin", 999999).ok());
+
+    LogCapture log;
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", -1), -1);
+    EXPECT_FALSE(ObscuredPrefs::HasKey("Coin"));
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", -1), -1);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coin", 0), 999999);
+
+    auto warnings = log.At(LogLevel::Warning);
+    ASSERT_THAT(warnings, SizeIs(1));
+    EXPECT_THAT(warnings[0], HasSubstr("\"Coin\""));
+    EXPECT_THAT(warnings[0], ::testing::Not(HasSubstr("31337")));
+    EXPECT_THAT(warnings[0], ::testing::Not(HasSubstr("999999")));
+
+    // A new write repairs the entry.
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 5).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", -1), 5);
+}
+
+TEST_F(StoreTest, ObscuredValueCopiedToAnotherKeyDoesNotRead) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 100000).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 1).ok());
+    RawDb raw(Db());
+    std::string rich = *raw.Query("SELECT value FROM obscured WHERE key = ?1", "Coin");
+    raw.ExecBlob("UPDATE obscured SET value = ?1 WHERE key = ?2", rich, "Stage");
+    raw.ExecBlob("INSERT INTO obscured (key, value) VALUES (?2, ?1)", rich, "Coin2");
+    raw.ExecBlob("INSERT INTO obscured (key, value) VALUES (?2, ?1)", rich.substr(0, 10), "Short");
+
+    LogCapture log;
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin2", 0), 0);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Short", 0), 0);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 100000);
+    EXPECT_THAT(log.At(LogLevel::Warning), SizeIs(3));
+}
+
+TEST_F(StoreTest, EditedPlainRowOfTheWrongShapeReadsAsDefault) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 3).ok());
+    ASSERT_TRUE(PlayerPrefs::SetInt("Big", 3).ok());
+    RawDb raw(Db());
+    raw.Exec("UPDATE plain SET value = 'three' WHERE key = 'Stage'");
+    raw.Exec("UPDATE plain SET value = 4294967296 WHERE key = 'Big'");
+    raw.Exec("INSERT INTO plain (key, type, value) VALUES ('Odd', 42, 1)");
+    EXPECT_EQ(PlayerPrefs::GetInt("Stage", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Big", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Odd", -1), -1);
+    EXPECT_TRUE(PlayerPrefs::HasKey("Odd"));
+}
+
+// The crash reporter keeps logged errors in the plain store: a log line raised
+// from inside the store must be able to write back into it.
+TEST_F(StoreTest, LogListenerMayWriteToTheStore) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 1).ok());
+    RawDb(Db()).ExecBlob("UPDATE obscured SET value = ?1 WHERE key = ?2", std::string(40, 'z'), "Coin");
+    int id = Log::Subscribe([](const LogMessage& m) {
+        if (m.level != LogLevel::Log) (void)PlayerPrefs::SetString("savelog", m.message);
+    });
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);
+    Log::Unsubscribe(id);
+    EXPECT_THAT(PlayerPrefs::GetString("savelog", ""), HasSubstr("\"Coin\""));
+}
+
+// ---- damaged files ---------------------------------------------------------------
+
+TEST_F(StoreTest, CorruptDatabaseIsMovedAsideAndDefaultsServed) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 9).ok());
+    Prefs::Close();
+    const std::string garbage(5000, '\x5a');
+    WriteAll(Db(), garbage);
+    WriteAll(m_dir / "prefs.sqlite-wal", "old wal");
+    FixClock(1700000000);  // 2023-11-14 22:13:20 UTC
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    auto errors = log.At(LogLevel::Error);
+    ASSERT_THAT(errors, SizeIs(1));
+    EXPECT_THAT(errors[0], HasSubstr(Db().string()));
+
+    const fs::path aside = m_dir / "prefs.sqlite.corrupt-20231114T221320Z";
+    EXPECT_EQ(ReadAll(aside), garbage);
+    EXPECT_EQ(ReadAll(fs::path(aside.string() + "-wal")), "old wal");
+
+    // The fresh database works and lasts.
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 2).ok());
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 2);
+
+    // A second corruption in the same second never overwrites the first.
+    Prefs::Close();
+    WriteAll(Db(), "second garbage file, long enough to be a header............................");
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ReadAll(aside), garbage);
+    auto kept = FilesStartingWith(m_dir, "prefs.sqlite.corrupt-");
+    EXPECT_THAT(kept, SizeIs(3));  // first, its -wal, second
+    EXPECT_EQ(ReadAll(m_dir / "prefs.sqlite.corrupt-20231114T221320Z-2"),
+              "second garbage file, long enough to be a header............................");
+}
+
+TEST_F(StoreTest, DatabaseOfAnotherShapeIsMovedAside) {
+    Prefs::Close();
+    fs::remove(Db());
+    {
+        RawDb raw(Db());
+        raw.Exec("CREATE TABLE plain (name TEXT); INSERT INTO plain VALUES ('keep me');");
+    }
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_THAT(log.At(LogLevel::Error), SizeIs(1));
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 4).ok());
+    EXPECT_EQ(PlayerPrefs::GetInt("Stage", 0), 4);
+    auto kept = FilesStartingWith(m_dir, "prefs.sqlite.corrupt-");
+    ASSERT_THAT(kept, SizeIs(1));
+    EXPECT_EQ(RawDb(kept[0]).Query("SELECT name FROM plain"), "keep me");
+}
+
+TEST_F(StoreTest, LostKeyKeepsOldValuesAsideAndStartsEmpty) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 8).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 50).ok());
+    ASSERT_TRUE(PlayerPrefs::SetInt("register_idcard", 1).ok());
+    Prefs::Close();
+    fs::remove(KeyFile());
+    FixClock(1700000000);
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);
+    EXPECT_FALSE(ObscuredPrefs::HasKey("Coin"));
+    EXPECT_EQ(PlayerPrefs::GetInt("register_idcard", 0), 1);
+    EXPECT_THAT(log.At(LogLevel::Error), SizeIs(1));
+    EXPECT_THAT(log.At(LogLevel::Warning), IsEmpty());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 2).ok());
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 2);
+    EXPECT_EQ(RawDb(Db()).Query("SELECT count(*) FROM obscured_nokey_20231114T221320Z"), "2");
+}
+
+TEST_F(StoreTest, UnreadableKeyFileIsKeptAsideNotOverwritten) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 8).ok());
+    Prefs::Close();
+    WriteAll(KeyFile(), "short");
+    FixClock(1700000000);
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    EXPECT_EQ(ReadAll(m_dir / "prefs.key.unreadable-20231114T221320Z"), "short");
+    EXPECT_EQ(fs::file_size(KeyFile()), 32u);
+    EXPECT_THAT(log.At(LogLevel::Error), SizeIs(2));  // the key file, the values kept aside
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 3).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 3);
+}
+
+// A key that belongs to another install reads nothing of this one.
+TEST_F(StoreTest, ValuesSealedUnderAnotherKeyDoNotRead) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 8).ok());
+    Prefs::Close();
+    std::string key = ReadAll(KeyFile());
+    key[0] ^= 0x40;
+    WriteAll(KeyFile(), key);
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    LogCapture log;
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    EXPECT_THAT(log.At(LogLevel::Warning), SizeIs(1));
+}
+
+}  // namespace
