@@ -1,0 +1,38 @@
+#pragma once
+// Content bundles: zip archives of text assets (the shipped level files).
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TextAsset {
+    std::string name;   // the entry's name without folder and extension, as engines name assets
+    std::string bytes;  // owned: stays valid after the bundle is unloaded
+    const std::string& text() const { return bytes; }
+};
+
+class AssetBundle {
+public:
+    // Entries above this size are refused rather than read into memory.
+    static constexpr size_t kMaxAssetBytes = 16u * 1024 * 1024;
+
+    // Null (and a logged warning) when the file is missing or not a zip archive.
+    static std::unique_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path);
+    ~AssetBundle();
+    AssetBundle(const AssetBundle&) = delete;
+    AssetBundle& operator=(const AssetBundle&) = delete;
+
+    // The entry names of the regular files, in the archive's order (empty once unloaded).
+    std::vector<std::string> GetAllAssetNames() const;
+    // By exact entry name or by entry name without extension, ignoring ASCII case.
+    std::optional<TextAsset> LoadTextAsset(const std::string& name) const;
+    // Closes the archive; assets already loaded keep their bytes.
+    void Unload();
+    bool IsLoaded() const;
+
+private:
+    struct Impl;
+    explicit AssetBundle(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};

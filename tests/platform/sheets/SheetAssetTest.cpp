@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/Log.h"
+#include "platform/base/Settings.h"
+#include "platform/sheets/SheetAsset.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct PriceRow {
+    int Index = -1;
+    int ShieldPrice = -1;
+    float Scale = 0.5f;
+    std::string Label = "none";
+    static void Bind(SheetBinder<PriceRow>& b) {
+        b.Int("Index", &PriceRow::Index);
+        b.Int("ShieldPrice", &PriceRow::ShieldPrice);
+        b.Float("Scale", &PriceRow::Scale);
+        b.String("Label", &PriceRow::Label);
+    }
+};
+
+struct LevelRow {
+    int Level = 0;
+    int Max_iPopulationExp = 0;
+    static void Bind(SheetBinder<LevelRow>& b) {
+        b.Int("Level", &LevelRow::Level);
+        b.Int("Max_iPopulationExp", &LevelRow::Max_iPopulationExp);
+    }
+};
+
+struct LogCapture {
+    std::vector<LogMessage> messages;
+    int id;
+    LogCapture() : id(Log::Subscribe([this](const LogMessage& m) { messages.push_back(m); })) {}
+    ~LogCapture() { Log::Unsubscribe(id); }
+    int Count(LogLevel level, const std::vector<std::string>& parts) const {
+        int n = 0;
+        for (const auto& m : messages) {
+            if (m.level != level) continue;
+            bool all = true;
+            for (const auto& p : parts) all = all && m.message.find(p) != std::string::npos;
+            n += all;
+        }
+        return n;
+    }
+};
+
+class SheetAssetTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    SheetAsset asset;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "parrox-sheets-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        asset.Init(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void WriteSheet(const std::string& name, const std::string& csv) {
+        std::ofstream(dir / (name + ".csv"), std::ios::binary) << csv;
+    }
+};
+
+TEST_F(SheetAssetTest, FillsRowsByColumnNameInRowOrder) {
+    // Columns in another order than the fields, plus one no field asks for.
+    WriteSheet("Economy Data",
+               "\xEF\xBB\xBF" "Label,Unused,ShieldPrice,Index,Scale\r\n"
+               "\"Gold, shiny\",x,100,0,1.5\r\n"
+               "木盾,y,250,1,2\r\n"
+               "short,z,300\r\n");
+    auto rows = asset.Read<PriceRow>("Economy Data");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Label, "Gold, shiny");
+    EXPECT_EQ(rows[0].ShieldPrice, 100);
+    EXPECT_EQ(rows[0].Index, 0);
+    EXPECT_FLOAT_EQ(rows[0].Scale, 1.5f);
+    EXPECT_EQ(rows[1].Label, "木盾");
+    EXPECT_EQ(rows[1].Index, 1);
+    EXPECT_EQ(rows[1].ShieldPrice, 250);
+    // A row cut short keeps the defaults of the cells it lacks.
+    EXPECT_EQ(rows[2].ShieldPrice, 300);
+    EXPECT_EQ(rows[2].Index, -1);
+    EXPECT_FLOAT_EQ(rows[2].Scale, 0.5f);
+
+    // A second read gives fresh rows again.
+    EXPECT_EQ(asset.Read<PriceRow>("Economy Data").size(), 3u);
+}
+
+TEST_F(SheetAssetTest, MissingSheetGivesNoRowsAndAnError) {
+    LogCapture log;
+    EXPECT_TRUE(asset.Read<PriceRow>("Castle Data_07").empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, {"Castle Data_07"}), 1);
+}
+
+TEST_F(SheetAssetTest, MissingColumnsAndBadCellsKeepDefaults) {
+    WriteSheet("Prices", "Index,ShieldPrice\n1,abc\n2, 40 \n3,\n4,+7\n5,12.5\n6,99999999999\n");
+    LogCapture log;
+    auto rows = asset.Read<PriceRow>("Prices");
+    ASSERT_EQ(rows.size(), 6u);
+    std::vector<int> prices;
+    for (const auto& r : rows) prices.push_back(r.ShieldPrice);
+    EXPECT_THAT(prices, ElementsAre(-1, 40, -1, 7, -1, -1));
+    EXPECT_EQ(rows[0].Index, 1);  // the good cell of a row with a bad one still counts
+    EXPECT_EQ(rows[0].Label, "none");
+
+    // Rows as the spreadsheet numbers them: the header is row 1.
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "row 2", "ShieldPrice", "abc"}), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "row 6", "ShieldPrice", "12.5"}), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "row 7", "ShieldPrice"}), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"row 4"}), 0);  // empty cell: no value, no noise
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Label\""}), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Scale\""}), 1);
+
+    // Missing columns are told once per sheet, not on every read.
+    asset.Read<PriceRow>("Prices");
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Label\""}), 1);
+}
+
+TEST_F(SheetAssetTest, BrokenFileIsAnErrorNamingTheFile) {
+    WriteSheet("Occupy Data", "Index\n\"1\n");
+    LogCapture log;
+    EXPECT_TRUE(asset.Read<PriceRow>("Occupy Data").empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, {"Occupy Data.csv", "line 2"}), 1);
+}
+
+TEST(SheetUrlTest, PercentEncodesTheSheetName) {
+    EXPECT_EQ(SheetAsset::SheetUrl("http://h:1/sheet", "Castle Data_00"), "http://h:1/sheet/Castle%20Data_00.csv");
+    EXPECT_EQ(SheetAsset::SheetUrl("http://h/", "a/b?c&d#e+f~g.h-i"), "http://h/a%2Fb%3Fc%26d%23e%2Bf~g.h-i.csv");
+    EXPECT_EQ(SheetAsset::SheetUrl("http://h", "城"), "http://h/%E5%9F%8E.csv");
+}
+
+// A sheet server on loopback serving CSV texts by sheet name.
+class SheetServer {
+public:
+    std::map<std::string, std::string> sheets;
+    std::vector<std::string> targets;  // raw request targets, as sent
+
+    SheetServer() {
+        m_server.Get(R"(/sheet/(.*)\.csv)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            targets.push_back(req.target);
+            auto it = sheets.find(req.matches[1]);
+            if (it == sheets.end()) {
+                res.status = 404;
+                res.set_content("no such sheet", "text/plain");
+                return;
+            }
+            res.set_content(it->second, "text/csv");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // A stop() before the accept loop has started would be lost and the join would hang.
+        for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SheetServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/sheet"; }
+    std::vector<std::string> Targets() {
+        std::lock_guard lock(m_mutex);
+        return targets;
+    }
+
+private:
+    httplib::Server m_server;
+    std::mutex m_mutex;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class SheetPullTest : public SheetAssetTest {
+protected:
+    // Polls as the game loop would until the completion has run (bounded, so a fault cannot hang).
+    // An empty url pulls from the "sheets.server_url" setting.
+    std::optional<bool> PullAndWait(const std::string& url, std::vector<std::string> names) {
+        std::optional<bool> result;
+        std::thread::id ranOn;
+        auto done = [&](bool ok) {
+            result = ok;
+            ranOn = std::this_thread::get_id();
+        };
+        if (url.empty())
+            asset.Pull(std::move(names), done);
+        else
+            asset.Pull(url, std::move(names), done);
+        for (int i = 0; i < 3000 && !result; ++i) {
+            asset.Poll();
+            if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (result) {
+            EXPECT_EQ(ranOn, std::this_thread::get_id());
+        }
+        EXPECT_FALSE(asset.IsPulling());
+        return result;
+    }
+    void WriteCachedCopies() {
+        WriteSheet("Population Data", "Level,Max_iPopulationExp\n1,10\n");
+        WriteSheet("Castle Data_00", "Level,Max_iPopulationExp\n1,100\n");
+    }
+    static std::vector<int> Exp(const std::vector<LevelRow>& rows) {
+        std::vector<int> v;
+        for (const auto& r : rows) v.push_back(r.Max_iPopulationExp);
+        return v;
+    }
+};
+
+TEST_F(SheetPullTest, PulledCopyReplacesTheCachedOneInMemory) {
+    WriteCachedCopies();
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(10));  // cached copy read first
+
+    SheetServer server;
+    server.sheets["Population Data"] = "Level,Max_iPopulationExp\r\n1,15\r\n2,30\r\n";
+    server.sheets["Castle Data_00"] = "\xEF\xBB\xBFLevel,Max_iPopulationExp\n1,200\n";
+    EXPECT_EQ(PullAndWait(server.Url(), {"Population Data", "Castle Data_00"}), std::optional<bool>(true));
+
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(15, 30));
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Castle Data_00")), ElementsAre(200));
+    EXPECT_THAT(server.Targets(), ElementsAre("/sheet/Population%20Data.csv", "/sheet/Castle%20Data_00.csv"));
+    // The files on disk are not rewritten.
+    std::ifstream in(dir / "Population Data.csv");
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(second, "1,10");
+}
+
+TEST_F(SheetPullTest, FailedPullKeepsEveryCachedSheet) {
+    WriteCachedCopies();
+    SheetServer server;
+    // The first sheet arrives, the second does not: nothing of the pull is used.
+    server.sheets["Population Data"] = "Level,Max_iPopulationExp\n1,15\n";
+    server.sheets["Broken"] = "Level\n\"1\n";
+    server.sheets["Empty"] = "";
+    for (const char* second : {"Castle Data_00", "Broken", "Empty"}) {
+        LogCapture log;
+        EXPECT_EQ(PullAndWait(server.Url(), {"Population Data", second}), std::optional<bool>(false)) << second;
+        EXPECT_EQ(log.Count(LogLevel::Warning, {second}), 1) << second;
+        EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(10)) << second;
+        EXPECT_THAT(Exp(asset.Read<LevelRow>("Castle Data_00")), ElementsAre(100)) << second;
+    }
+}
+
+TEST_F(SheetPullTest, RefusedConnectionOrNoAddressReportsFalse) {
+    WriteCachedCopies();
+    std::string deadUrl;
+    {
+        SheetServer gone;  // a port that was just free and is closed again
+        deadUrl = gone.Url();
+    }
+    EXPECT_EQ(PullAndWait(deadUrl, {"Population Data"}), std::optional<bool>(false));
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(10));
+
+    // The setting is empty unless a deployment sets it.
+    Settings::Clear();
+    EXPECT_EQ(PullAndWait("", {"Population Data"}), std::optional<bool>(false));
+}
+
+TEST_F(SheetPullTest, ServerAddressComesFromTheSetting) {
+    WriteCachedCopies();
+    SheetServer server;
+    server.sheets["Population Data"] = "Level,Max_iPopulationExp\n1,77\n";
+    Settings::SetString("sheets.server_url", server.Url() + "/");
+    std::optional<bool> result = PullAndWait("", {"Population Data"});
+    Settings::Clear();
+    EXPECT_EQ(result, std::optional<bool>(true));
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(77));
+}
+
+}  // namespace
