@@ -1,0 +1,86 @@
+#include "core/GameMgr.h"
+
+#include "platform/base/Log.h"
+#include "platform/locale/Localization.h"
+#include "platform/store/Prefs.h"
+#include "stage/LevelDataMgr.h"
+
+void GameMgr::Awake() {
+    Application::SetTargetFrameRate(60);
+    Input::SetMultiTouchEnabled(false);
+    m_lvlDataMgr = Singleton<LevelDataMgr>::getInstance();
+    m_iStage = ObscuredPrefs::GetInt("Stage", 1);
+    m_iCoin = ObscuredPrefs::GetInt("Coin", 0);
+    RequestStageLevels(m_iStage);
+    CheckToggles();
+    CheckLocal();
+}
+
+int GameMgr::_CurrentStage() {
+    if (m_iStage == 0) m_iStage = ObscuredPrefs::GetInt("Stage", 1);
+    return m_iStage;
+}
+
+void GameMgr::Set_SoundOn(bool value) {
+    if (value) {
+        if (_OnSoundUnmuted.HasListeners()) _OnSoundUnmuted.Invoke();
+    } else {
+        if (_OnSoundMuted.HasListeners()) _OnSoundMuted.Invoke();
+    }
+    m_bSoundOn = value;
+}
+
+void GameMgr::AddCoinEffect(int iCoin, [[maybe_unused]] Vector3 clickPos) {
+    if (iCoin == 0) return;
+    GameObject* effectPanel = GameObject::Find("EffectPanel");
+    if (!effectPanel) {
+        Log::Warning("AddCoinEffect: no \"EffectPanel\" in the scene, {} coins not shown", iCoin);
+        return;
+    }
+    // The panel's collect effect flies the coins from clickPos to the counter and
+    // credits them through AddCoin when its first token lands.
+}
+
+// Coins won (the fly-in's landing token); spending goes through UseCoin.
+void GameMgr::AddCoin(int iCoin) {
+    m_iCoin += iCoin;
+    ObscuredPrefs::SetInt("Coin", m_iCoin);
+}
+
+void GameMgr::UseCoin(int iCoin) {
+    m_iCoin -= iCoin;
+    ObscuredPrefs::SetInt("Coin", m_iCoin);
+}
+
+void GameMgr::SetCoin(int iCoin) {
+    m_iCoin = iCoin;
+    ObscuredPrefs::SetInt("Coin", m_iCoin);
+}
+
+void GameMgr::SetStage(int iStage) {
+    m_iStage = iStage;
+    ObscuredPrefs::SetInt("Stage", m_iStage);
+    RequestStageLevels(m_iStage);
+}
+
+void GameMgr::NextStage() {
+    ++m_iStage;
+    ObscuredPrefs::SetInt("Stage", m_iStage);
+    RequestStageLevels(m_iStage);
+}
+
+void GameMgr::CheckToggles() {
+    m_bSoundOn = ObscuredPrefs::GetInt("Toggle_Sound", 1) != 0;
+    m_bVibrateOn = ObscuredPrefs::GetInt("Toggle_Vibrate", 1) != 0;
+}
+
+void GameMgr::CheckLocal() { Localization::SetCurrentLanguage("Simplified Chinese"); }
+
+// The catalogue survives scene loads; it is only gone while the application quits.
+void GameMgr::RequestStageLevels(int iStage) {
+    if (LevelDataMgr* lvlDataMgr = m_lvlDataMgr.get()) {
+        lvlDataMgr->SetStageLevel(iStage);
+    } else {
+        Log::Warning("GameMgr: no LevelDataMgr to choose the levels of stage {}", iStage);
+    }
+}
