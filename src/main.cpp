@@ -9,6 +9,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Engine.h"
+#include "platform/store/Prefs.h"
 #include "scenes/BuildScenes.h"
 
 int main(int argc, char** argv) {
@@ -34,10 +35,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     Settings::LoadDefault();
+    // A store that cannot be opened is logged by the store; the game then runs on defaults.
+    Prefs::Open(Paths::DataDir());
 
     scenes::RegisterBuildScenes();
     SceneManager::LoadScene(0);  // the game starts in the splash
     int code = App::Run(options);
     Engine::Reset();
+    Prefs::Close();
     return code;
 }

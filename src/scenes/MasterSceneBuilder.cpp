@@ -1,10 +1,20 @@
 #include "content/Art.h"
-#include "scenes/Builders.h"
+#include "core/DataManager.h"
+#include "core/GameMgr.h"
 #include "platform/ui/UI.h"
+#include "scenes/Builders.h"
 
 namespace scenes {
 
 void BuildMasterScene(Scene& scene) {
+    // Tuning.
+    const bool kDebugOnlineSheet = false;  // designers: pull the current sheets first
+
+    // Each scene has its own progress manager, which reads the stored progress again.
+    scene.CreateRoot("GameMgr").AddComponent<GameMgr>();
+    DataManager& data = scene.CreateRoot("DataManager").AddComponent<DataManager>();
+    data.m_bDebugOnlineSheet = kDebugOnlineSheet;  // the shipped sheets: the default asset folder
+
     GameObject& root = scene.CreateRoot("Root");
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;

@@ -1,0 +1,24 @@
+#pragma once
+// Lookups across the loaded scenes and the distinct random draws the level choice needs.
+#include <string>
+#include <vector>
+
+#include "platform/base/Math.h"
+
+class Transform;
+
+class ParroxUtils {
+public:
+    // First root of the first loaded "Level" scene that has roots; null when none.
+    static Transform* GetLevelSceneRoot();
+    static bool IsSceneLoaded(const std::string& strSceneName);
+    // The "Root" object of the "Master" scene; logs an error and returns null when missing.
+    static Transform* GetMasterRoot();
+    // A child by name or path under the master root; null when the root or child is missing.
+    static Transform* FindMasterObject(const std::string& strObjName);
+    // length distinct integers from [min, max). Asked for more than the range holds, it
+    // returns the whole range in random order (and warns) instead of drawing forever.
+    static std::vector<int> GetRandomInt(int length, int min, int max);
+    // A unit vector in the positive octant; the (rare) zero draw stays zero.
+    static Vector3 RandomNormalVector();
+};

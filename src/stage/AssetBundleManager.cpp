@@ -1,0 +1,67 @@
+#include "stage/AssetBundleManager.h"
+
+#include "platform/base/Paths.h"
+#include "platform/format/Format.h"
+
+namespace {
+
+// Bundle file and asset-name format of each difficulty.
+struct Difficulty {
+    const char* name;
+    const char* bundleName;
+    const char* levelFormat;
+};
+
+constexpr Difficulty kDifficulties[] = {
+    {"tuto", "stage_tuto", "Stage_tuto_{0:0000}"},
+    {"normal", "stage_normal", "Stage_normal_{0:0000}"},
+    {"hard", "stage_hard", "Stage_hard_{0:0000}"},
+};
+
+const Difficulty* FindDifficulty(const std::string& strDifficulty) {
+    for (const Difficulty& d : kDifficulties)
+        if (strDifficulty == d.name) return &d;
+    return nullptr;
+}
+
+// The text map of a difficulty (const or not, as the manager is); null for another name.
+template <typename Mgr>
+auto StagesOf(Mgr& mgr, const std::string& strDifficulty) -> decltype(&mgr.tuto_stages) {
+    if (strDifficulty == "tuto") return &mgr.tuto_stages;
+    if (strDifficulty == "normal") return &mgr.normal_stages;
+    if (strDifficulty == "hard") return &mgr.hard_stages;
+    return nullptr;
+}
+
+int32_t* CountOf(AssetBundleManager& mgr, const std::string& strDifficulty) {
+    if (strDifficulty == "tuto") return &mgr.m_iTutoStageCount;
+    if (strDifficulty == "normal") return &mgr.m_iNormalStageCount;
+    if (strDifficulty == "hard") return &mgr.m_iHardStageCount;
+    return nullptr;
+}
+
+}  // namespace
+
+void AssetBundleManager::GetStageAssetBundle(const std::string& strDifficulty) {
+    const Difficulty* difficulty = FindDifficulty(strDifficulty);
+    if (!difficulty) return;
+
+    auto bundle = AssetBundle::LoadFromFile(Paths::StreamingAssetsDir() / "Android" / difficulty->bundleName);
+    if (!bundle) return;
+
+    int32_t& count = *CountOf(*this, strDifficulty);
+    std::map<int32_t, TextAsset>& stages = *StagesOf(*this, strDifficulty);
+    count = static_cast<int32_t>(bundle->GetAllAssetNames().size());
+    for (int32_t k = 1; k <= count; ++k) {
+        if (auto asset = bundle->LoadTextAsset(Format::Composite(difficulty->levelFormat, k)))
+            stages[k] = std::move(*asset);
+    }
+    bundle->Unload();
+}
+
+const TextAsset* AssetBundleManager::GetStage(const std::string& strDifficulty, int stage_index) const {
+    auto* stages = StagesOf(*this, strDifficulty);
+    if (!stages) return nullptr;
+    auto it = stages->find(stage_index);
+    return it == stages->end() ? nullptr : &it->second;
+}
