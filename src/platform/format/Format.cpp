@@ -199,6 +199,18 @@ std::string WithSign(const Decimal& rounded, std::string body) {
     return rounded.negative && !rounded.IsZero() ? "-" + body : body;
 }
 
+// Quoted literal text in a pattern, from the quote at i to its closing twin (i ends there).
+bool ReadQuoted(std::string_view p, std::size_t& i, std::string& text, std::string& why) {
+    std::size_t end = p.find(p[i], i + 1);
+    if (end == std::string_view::npos) {
+        why = "unterminated quoted text";
+        return false;
+    }
+    text = std::string(p.substr(i + 1, end - i - 1));
+    i = end;
+    return true;
+}
+
 // Custom patterns: '0', '#', '.', grouping ',', '%', literals.
 struct CustomToken {
     enum class Type { Zero, Hash, Point, Comma, Percent, Literal } type;
@@ -223,13 +235,9 @@ bool ParseCustom(std::string_view p, std::vector<CustomToken>& tokens, std::stri
             case ';': why = "sections (';') are not supported"; return false;
             case '\'':
             case '"': {
-                std::size_t end = p.find(c, i + 1);
-                if (end == std::string_view::npos) {
-                    why = "unterminated quoted text";
-                    return false;
-                }
-                tokens.push_back({T::Literal, std::string(p.substr(i + 1, end - i - 1))});
-                i = end;
+                std::string text;
+                if (!ReadQuoted(p, i, text, why)) return false;
+                tokens.push_back({T::Literal, std::move(text)});
                 break;
             }
             case '\\':
@@ -615,13 +623,9 @@ bool ParseDatePattern(std::string_view p, std::vector<DateToken>& tokens, std::s
             tokens.push_back({type, {}});
             i += run - 1;
         } else if (c == '\'' || c == '"') {
-            std::size_t end = p.find(c, i + 1);
-            if (end == std::string_view::npos) {
-                why = "unterminated quoted text";
-                return false;
-            }
-            tokens.push_back({T::Literal, std::string(p.substr(i + 1, end - i - 1))});
-            i = end;
+            std::string text;
+            if (!ReadQuoted(p, i, text, why)) return false;
+            tokens.push_back({T::Literal, std::move(text)});
         } else if (c == '\\') {
             if (i + 1 >= p.size()) {
                 why = "backslash at the end";

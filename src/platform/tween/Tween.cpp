@@ -241,6 +241,14 @@ void Start(Slot& s) {
     s.started = true;
 }
 
+// Only the a channel moves: the others are read anew, so a colour change elsewhere stays.
+void SetAlpha(Slot& s, float alpha) {
+    auto& a = std::get<Access<Color>>(s.access);
+    Color c = a.get();
+    c.a = alpha;
+    a.set(c);
+}
+
 // Sets start + change * (k + e): k is the count of loops already added (incremental loops).
 void ApplyFraction(Slot& s, double k, float e) {
     const float f = static_cast<float>(k + e);
@@ -254,13 +262,7 @@ void ApplyFraction(Slot& s, double k, float e) {
     case Kind::Vector2: std::get<Access<Vector2>>(s.access).set(Vector2(v)); break;
     case Kind::Vector3: std::get<Access<Vector3>>(s.access).set(Vector3(v)); break;
     case Kind::Color: std::get<Access<Color>>(s.access).set(Color(v.x, v.y, v.z, v.w)); break;
-    case Kind::Alpha: {
-        auto& a = std::get<Access<Color>>(s.access);
-        Color c = a.get();
-        c.a = v.x;
-        a.set(c);
-        break;
-    }
+    case Kind::Alpha: SetAlpha(s, v.x); break;
     case Kind::Rotation: {
         auto& a = std::get<Access<Quaternion>>(s.access);
         if (s.shortest) a.set(glm::normalize(glm::angleAxis(s.angle * f, s.axis) * s.qStart));
@@ -286,13 +288,7 @@ void ApplyExact(Slot& s, bool atStart) {
     case Kind::Vector2: std::get<Access<Vector2>>(s.access).set(Vector2(v)); break;
     case Kind::Vector3: std::get<Access<Vector3>>(s.access).set(Vector3(v)); break;
     case Kind::Color: std::get<Access<Color>>(s.access).set(Color(v.x, v.y, v.z, v.w)); break;
-    case Kind::Alpha: {
-        auto& a = std::get<Access<Color>>(s.access);
-        Color c = a.get();
-        c.a = v.x;
-        a.set(c);
-        break;
-    }
+    case Kind::Alpha: SetAlpha(s, v.x); break;
     case Kind::Rotation: std::get<Access<Quaternion>>(s.access).set(atStart ? s.qStart : s.qEnd); break;
     case Kind::Punch: std::get<Access<Vector3>>(s.access).set(Vector3(s.start)); break;
     case Kind::Path: std::get<Access<Vector3>>(s.access).set(atStart ? s.curve.front() : s.curve.back()); break;
