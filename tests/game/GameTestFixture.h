@@ -19,6 +19,7 @@
 #include "platform/base/Paths.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/Prefs.h"
+#include "support/LogCapture.h"
 
 class GameTestFixture : public ::testing::Test {
 protected:
@@ -48,27 +49,3 @@ protected:
     std::filesystem::path m_dataDir;
 };
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_id(Log::Subscribe([this](const LogMessage& m) { m_messages.push_back(m); })) {}
-    ~LogCapture() { Log::Unsubscribe(m_id); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(LogLevel level, const std::string& text) const {
-        for (auto& m : m_messages)
-            if (m.level == level && m.message == text) return true;
-        return false;
-    }
-    bool HasContaining(LogLevel level, const std::string& part) const {
-        for (auto& m : m_messages)
-            if (m.level == level && m.message.find(part) != std::string::npos) return true;
-        return false;
-    }
-    const std::vector<LogMessage>& messages() const { return m_messages; }
-
-private:
-    std::vector<LogMessage> m_messages;
-    int m_id;
-};

@@ -43,13 +43,6 @@ bool InList(const std::vector<LevelDataPtr>& list, const LevelDataPtr& level) {
     return std::find(list.begin(), list.end(), level) != list.end();
 }
 
-int CountLogs(const LogCapture& log, LogLevel level, const std::string& part) {
-    int n = 0;
-    for (auto& m : log.messages())
-        if (m.level == level && m.message.find(part) != std::string::npos) ++n;
-    return n;
-}
-
 class CatalogueTestBase : public GameTestFixture {
 protected:
     void TearDown() override {
@@ -333,7 +326,7 @@ TEST_F(LevelCatalogueTest, CustomStageTakesLevelsByTheirNumbers) {
     EXPECT_EQ(mgr->m_cur_levelData[1], mgr->m_normal_levelData[9]);
     EXPECT_EQ(mgr->m_cur_levelData[2], mgr->m_normal_levelData[0]);
     EXPECT_EQ(mgr->_CurrentStageCategory(), STAGE_CATEGORY::EPIC);
-    EXPECT_EQ(CountLogs(log, LogLevel::Error, "SetCustomStage"), 3);  // hard, abcd, 0999
+    EXPECT_EQ(log.Count(LogLevel::Error, {"SetCustomStage"}), 3);  // hard, abcd, 0999
 }
 
 // Bundles packed here, one level of them broken, to see what caching does with it.
@@ -437,8 +430,8 @@ TEST_F(ShippedLevelsTest, EveryStageAndChallengeDrawsFullDistinctSelectionsFromI
         for (auto& level : mgr->m_cur_levelData) EXPECT_TRUE(Passes(level, 500)) << level->m_strName;
     }
     // No short pool anywhere, and every shipped level carries labels.
-    EXPECT_EQ(CountLogs(log, LogLevel::Warning, "GetRandomInt"), 0);
-    EXPECT_EQ(CountLogs(log, LogLevel::Error, ""), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"GetRandomInt"}), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, {""}), 0);
 }
 
 }  // namespace

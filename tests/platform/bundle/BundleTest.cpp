@@ -12,24 +12,13 @@
 #include "platform/base/Log.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleWriter.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-
-struct LogCapture {
-    std::vector<LogMessage> messages;
-    int id;
-    LogCapture() : id(Log::Subscribe([this](const LogMessage& m) { messages.push_back(m); })) {}
-    ~LogCapture() { Log::Unsubscribe(id); }
-    bool HasWarning(const std::string& part) const {
-        for (const auto& m : messages)
-            if (m.level == LogLevel::Warning && m.message.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
 
 class BundleTest : public ::testing::Test {
 protected:
@@ -151,7 +140,7 @@ TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAWarning) {
     for (const char* name : {"text", "empty", "truncated", "missing", "folder"}) {
         LogCapture log;
         EXPECT_EQ(AssetBundle::LoadFromFile(dir / name), nullptr) << name;
-        EXPECT_TRUE(log.HasWarning((dir / name).string())) << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Warning, (dir / name).string())) << name;
     }
 }
 
@@ -175,7 +164,7 @@ TEST_F(BundleTest, OversizedEntriesAreRefused) {
     ASSERT_NE(bundle, nullptr);
     LogCapture log;
     EXPECT_FALSE(bundle->LoadTextAsset("big").has_value());
-    EXPECT_TRUE(log.HasWarning("big.txt"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "big.txt"));
     EXPECT_EQ(bundle->LoadTextAsset("ok")->bytes.size(), AssetBundle::kMaxAssetBytes);
 }
 
@@ -191,7 +180,7 @@ TEST_F(BundleTest, DamagedEntryIsRefused) {
     ASSERT_NE(bundle, nullptr);
     LogCapture log;
     EXPECT_FALSE(bundle->LoadTextAsset("bad").has_value());
-    EXPECT_TRUE(log.HasWarning("bad.txt"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "bad.txt"));
 }
 
 }  // namespace

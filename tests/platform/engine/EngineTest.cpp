@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -66,18 +67,6 @@ public:
     Routine Outer() {
         co_await Inner();
         log.push_back("outer.end");
-    }
-};
-
-struct LogCapture {
-    std::vector<LogMessage> messages;
-    int id;
-    LogCapture() { id = Log::Subscribe([this](const LogMessage& m) { messages.push_back(m); }); }
-    ~LogCapture() { Log::Unsubscribe(id); }
-    int Errors() const {
-        int n = 0;
-        for (auto& m : messages) n += m.level == LogLevel::Error;
-        return n;
     }
 };
 
@@ -236,9 +225,9 @@ TEST_F(EngineTest, MessagesReachAnsweringComponentsAndRequireReceiver) {
     EXPECT_TRUE(b.got.empty());  // inactive objects hear nothing
 
     EXPECT_FALSE(SendMessage(root, "AttackStart"));  // root itself has no receiver
-    EXPECT_EQ(log.Errors(), 1);
+    EXPECT_EQ(log.At(LogLevel::Error).size(), 1u);
     EXPECT_FALSE(BroadcastMessage(root, "Nobody", {}, SendMessageOptions::DontRequireReceiver));
-    EXPECT_EQ(log.Errors(), 1);
+    EXPECT_EQ(log.At(LogLevel::Error).size(), 1u);
 }
 
 TEST_F(EngineTest, TimeScaleZeroStopsScaledWaitsAndFixedStepsButNotRealWaits) {

@@ -1,6 +1,7 @@
 #include "platform/format/Format.h"
 
 #include "platform/base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,10 @@
 
 namespace {
 
-// Counts the errors logged while it lives.
-class ErrorLog {
-public:
-    ErrorLog() {
-        m_id = Log::Subscribe([this](const LogMessage& m) {
-            if (m.level == LogLevel::Error) m_errors.push_back(m.message);
-        });
-    }
-    ~ErrorLog() { Log::Unsubscribe(m_id); }
-    const std::vector<std::string>& Errors() const { return m_errors; }
-
-private:
-    int m_id;
-    std::vector<std::string> m_errors;
-};
-
 // ----- Composite -----
 
 TEST(Composite, FormatsTheGamePatterns) {
-    ErrorLog log;
+    LogCapture log;
     EXPECT_EQ(Format::Composite("Stage_tuto_{0:0000}", 7), "Stage_tuto_0007");
     EXPECT_EQ(Format::Composite("Stage_normal_{0:0000}", 12345), "Stage_normal_12345");
     EXPECT_EQ(Format::Composite("Castle Data_{0:00}", 3), "Castle Data_03");
@@ -48,7 +33,7 @@ TEST(Composite, FormatsTheGamePatterns) {
     EXPECT_EQ(Format::Composite("{1}{0}{1}", 'a', -3), "-3a-3");
     EXPECT_EQ(Format::Composite("第{0}关", 3), "第3关");
     EXPECT_EQ(Format::Composite("no items"), "no items");
-    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.At(LogLevel::Error).empty());
 }
 
 TEST(Composite, DefaultTextOfEachArgumentType) {
@@ -82,9 +67,9 @@ TEST(Composite, BracesAndAlignment) {
 TEST(Composite, BadPatternComesBackUnchangedAndLogs) {
     const char* bad[] = {"{0", "{1}", "}", "a}b", "{a}", "{0:00", "{-1}", "{0,}", "{}", "{0,x}", "{0:0{0}}", "{9999999}"};
     for (const char* p : bad) {
-        ErrorLog log;
+        LogCapture log;
         EXPECT_EQ(Format::Composite(p, 5), p) << p;
-        EXPECT_EQ(log.Errors().size(), 1u) << p;
+        EXPECT_EQ(log.At(LogLevel::Error).size(), 1u) << p;
     }
 }
 
@@ -187,9 +172,9 @@ TEST(Number, NonFiniteValuesIgnoreThePattern) {
 TEST(Number, UnsupportedPatternLogsAndGivesTheDefaultText) {
     const char* bad[] = {"0;0", "0E0", "0.0e+0", "X2", "E", "P100", "'abc", "0\\", "0.0,", "0,.0", "D2"};
     for (const char* p : bad) {
-        ErrorLog log;
+        LogCapture log;
         EXPECT_EQ(Format::Number(1.5, p), "1.5") << p;
-        EXPECT_EQ(log.Errors().size(), 1u) << p;
+        EXPECT_EQ(log.At(LogLevel::Error).size(), 1u) << p;
     }
 }
 
@@ -359,10 +344,10 @@ TEST(DateTime, FormatsPatterns) {
 
 TEST(DateTime, UnsupportedPatternComesBackUnchangedAndLogs) {
     for (const char* p : {"yy/MM/dd", "hh:mm", "HH:mm:ss.fff", "d", "MMM", "'open", "HH\\"}) {
-        ErrorLog log;
+        LogCapture log;
         EXPECT_EQ(Format::DateTime(CivilTime{}, p), p) << p;
         EXPECT_FALSE(Format::ParseDateTime("", p).has_value()) << p;
-        EXPECT_EQ(log.Errors().size(), 2u) << p;
+        EXPECT_EQ(log.At(LogLevel::Error).size(), 2u) << p;
     }
 }
 

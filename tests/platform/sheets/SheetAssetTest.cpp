@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/sheets/SheetAsset.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -39,23 +40,6 @@ struct LevelRow {
     static void Bind(SheetBinder<LevelRow>& b) {
         b.Int("Level", &LevelRow::Level);
         b.Int("Max_iPopulationExp", &LevelRow::Max_iPopulationExp);
-    }
-};
-
-struct LogCapture {
-    std::vector<LogMessage> messages;
-    int id;
-    LogCapture() : id(Log::Subscribe([this](const LogMessage& m) { messages.push_back(m); })) {}
-    ~LogCapture() { Log::Unsubscribe(id); }
-    int Count(LogLevel level, const std::vector<std::string>& parts) const {
-        int n = 0;
-        for (const auto& m : messages) {
-            if (m.level != level) continue;
-            bool all = true;
-            for (const auto& p : parts) all = all && m.message.find(p) != std::string::npos;
-            n += all;
-        }
-        return n;
     }
 };
 

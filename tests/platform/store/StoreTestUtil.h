@@ -18,27 +18,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/store/Prefs.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
-
-class LogCapture {
-public:
-    LogCapture() {
-        m_id = Log::Subscribe([this](const LogMessage& m) { m_lines.push_back(m); });
-    }
-    ~LogCapture() { Log::Unsubscribe(m_id); }
-    std::vector<std::string> At(LogLevel level) const {
-        std::vector<std::string> out;
-        for (const auto& m : m_lines)
-            if (m.level == level) out.push_back(m.message);
-        return out;
-    }
-    void Clear() { m_lines.clear(); }
-
-private:
-    int m_id = 0;
-    std::vector<LogMessage> m_lines;
-};
 
 inline std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
