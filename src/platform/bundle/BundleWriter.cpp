@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/Files.h"
 #include "platform/bundle/AssetBundle.h"
 
 namespace fs = std::filesystem;
@@ -119,30 +120,7 @@ Status Pack(const fs::path& folder, const fs::path& out) {
     if (!inputs) return Status::Fail(inputs.error());
     auto archive = BuildArchive(*inputs);
     if (!archive) return Status::Fail(out.string() + ": " + archive.error());
-
-    std::error_code ec;
-    if (out.has_parent_path()) {
-        fs::create_directories(out.parent_path(), ec);
-        if (ec) return Status::Fail("Cannot create folder " + out.parent_path().string() + ": " + ec.message());
-    }
-    fs::path tmp = out;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(archive->data(), static_cast<std::streamsize>(archive->size()));
-        f.close();
-        if (!f) {
-            fs::remove(tmp, ec);
-            return Status::Fail("Cannot write " + tmp.string());
-        }
-    }
-    fs::rename(tmp, out, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        return Status::Fail("Cannot rename " + tmp.string() + " to " + out.string() + ": " + ec.message());
-    }
-    return {};
+    return WriteFileAtomic(out, *archive);
 }
 
 }  // namespace BundleWriter
