@@ -8,7 +8,6 @@ SpritePtr MakerLogo() {
     const int w = 420, h = 440;
     Image2D img(w, h);
     const Color white = Color::White();
-    const Color cut = Color(0, 0, 0, 0);
     // Shield outline: flat top, curved sides meeting at a point.
     std::vector<Vector2> shield;
     shield.push_back({110, 20});
@@ -22,14 +21,11 @@ SpritePtr MakerLogo() {
         shield.push_back({110 + 100 * t * t, 20 + 230 * t});
     }
     img.FillPolygon(shield, white);
-    // A tower cut out of the shield: body, battlements, a door.
-    Image2D tower(w, h);
-    tower.FillRect(175, 90, 70, 120, white);
-    for (int i = 0; i < 3; ++i) tower.FillRect(170 + i * 30, 70, 20, 24, white);
-    tower.FillRect(197, 160, 26, 50, cut);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (UnpackColor(tower.At(x, y)).a > 0.5f) img.At(x, y) = PackColor({0.15f, 0.15f, 0.15f, 1});
+    // A dark tower on the shield: body, battlements, and a door in the shield's white.
+    const Color stone(0.15f, 0.15f, 0.15f, 1);
+    img.FillRect(175, 90, 70, 120, stone);
+    for (int i = 0; i < 3; ++i) img.FillRect(170 + i * 30, 70, 20, 24, stone);
+    img.FillRect(197, 160, 26, 50, white);
     Image2D name = RasterizeText("VELMOR", 72, white);
     img.Blit(name, (w - name.width) / 2, 290);
     Image2D sub = RasterizeText("GAMES", 36, white);

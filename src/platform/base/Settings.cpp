@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -23,32 +25,34 @@ void Merge(nlohmann::json& into, const nlohmann::json& from) {
     }
 }
 
+// "a.b.c" -> a, b, c.
+std::vector<std::string> Parts(const std::string& key) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t dot; (dot = key.find('.', start)) != std::string::npos; start = dot + 1)
+        parts.push_back(key.substr(start, dot - start));
+    parts.push_back(key.substr(start));
+    return parts;
+}
+
 const nlohmann::json* Find(const std::string& key) {
     const nlohmann::json* node = &Root();
-    size_t start = 0;
-    while (true) {
-        size_t dot = key.find('.', start);
-        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    for (const std::string& part : Parts(key)) {
         if (!node->is_object()) return nullptr;
         auto it = node->find(part);
         if (it == node->end()) return nullptr;
         node = &*it;
-        if (dot == std::string::npos) return node;
-        start = dot + 1;
     }
+    return node;
 }
 
 nlohmann::json& Slot(const std::string& key) {
     nlohmann::json* node = &Root();
-    size_t start = 0;
-    while (true) {
-        size_t dot = key.find('.', start);
-        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    for (const std::string& part : Parts(key)) {
         if (!node->is_object()) *node = nlohmann::json::object();
         node = &(*node)[part];
-        if (dot == std::string::npos) return *node;
-        start = dot + 1;
     }
+    return *node;
 }
 
 void LoadFile(const std::filesystem::path& file) {

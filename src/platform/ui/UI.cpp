@@ -33,12 +33,11 @@ std::vector<Canvas*> SortedCanvases() {
 }  // namespace
 
 Rect RectTransform::WorldRect() const {
-    Rect parent = CanvasRect();
-    Transform* p = transform().parent();
-    if (p && !gameObject().GetComponent<Canvas>()) {
-        if (auto* prt = p->gameObject().GetComponent<RectTransform>()) parent = prt->WorldRect();
-    }
+    // A canvas covers the screen; everything else sits in its parent's rectangle.
     if (gameObject().GetComponent<Canvas>()) return CanvasRect();
+    Rect parent = CanvasRect();
+    if (Transform* p = transform().parent())
+        if (auto* prt = p->gameObject().GetComponent<RectTransform>()) parent = prt->WorldRect();
     Vector2 pmin(parent.x, parent.y), psize(parent.width, parent.height);
     Vector2 amin = pmin + psize * anchorMin;
     Vector2 amax = pmin + psize * anchorMax;
