@@ -305,9 +305,9 @@ public:
     }
     template <typename T>
     T* GetComponentInParent() const {
-        for (const GameObject* g = this; g; g = g->m_transform.m_parent ? &g->m_transform.m_parent->gameObject() : nullptr)
-            if (auto* t = g->GetComponent<T>()) return t;
-        return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        const Transform* p = m_transform.m_parent;
+        return p ? p->gameObject().GetComponentInParent<T>() : nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
@@ -393,7 +393,7 @@ template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Component* c : FindComponents([](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive))
-        out.push_back(static_cast<T*>(dynamic_cast<T*>(c)));
+        out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 template <typename T>
