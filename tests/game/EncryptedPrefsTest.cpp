@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "core/EncryptedPrefs.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Random.h"
@@ -25,9 +26,8 @@ const std::vector<std::string> kSalts = {"k3", "Qx", "7p", "Hd", "e9"};
 class EncryptedPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "parrox-eprefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTempDir("parrox-eprefs");
+        ASSERT_FALSE(m_dir.empty());
         Paths::SetDataDir(m_dir);
         ASSERT_TRUE(Prefs::Open(m_dir).ok());
         Settings::Clear();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "core/Singleton.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -25,9 +26,8 @@ class GameTestFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "parrox-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dataDir = tmpl;
+        m_dataDir = MakeTempDir("parrox-game");
+        ASSERT_FALSE(m_dataDir.empty());
         Paths::SetDataDir(m_dataDir);
         Paths::SetStreamingAssetsDir(PARROX_BINARY_DIR "/assets");
         ASSERT_TRUE(Prefs::Open(m_dataDir).ok());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -22,9 +23,8 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "parrox-analytics-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = MakeTempDir("parrox-analytics");
+        ASSERT_FALSE(dir.empty());
         // 2024-05-01 12:34:56.789 UTC
         Clock::SetProvider([] {
             return Clock::TimePoint(std::chrono::milliseconds(1714566896789LL));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/base/Log.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleWriter.h"
@@ -24,9 +25,8 @@ class BundleTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "parrox-bundle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = MakeTempDir("parrox-bundle");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
 

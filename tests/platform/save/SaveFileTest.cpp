@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "platform/save/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,8 @@ T Ok(const Result<T>& r) {
 class SaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "parrox_save_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
+        m_dir = MakeTempDir("parrox_save");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override {
         std::error_code ec;

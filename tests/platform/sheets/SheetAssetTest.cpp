@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/TempDir.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/sheets/SheetAsset.h"
@@ -49,9 +50,8 @@ protected:
     SheetAsset asset;
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "parrox-sheets-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = MakeTempDir("parrox-sheets");
+        ASSERT_FALSE(dir.empty());
         asset.Init(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -94,9 +95,8 @@ private:
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "parrox-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTempDir("parrox-store");
+        ASSERT_FALSE(m_dir.empty());
         Paths::SetDataDir(m_dir);
         Status st = Prefs::Open(m_dir);
         ASSERT_TRUE(st.ok()) << st.error();
