@@ -7,6 +7,10 @@ namespace {
 class BaseStepMgr : public Singleton<BaseStepMgr> {
 public:
     int value = 0;
+    static inline int starts = 0;
+
+protected:
+    void Start() override { starts++; }
 };
 
 // A manager with a creation step of its own: it survives and never removes a copy.
@@ -51,8 +55,11 @@ TEST_F(SingletonTest, ReloadedSceneCopyRemovesItselfAndOlderKeepsState) {
     first->value = 42;
     SceneManager::LoadScene("Other");
     Engine::RunFrames(1);
-    SceneManager::LoadScene("Master");
-    Engine::RunFrames(1);
+    BaseStepMgr::starts = 0;
+    AsyncOperation reload = SceneManager::LoadSceneAsync("Master");
+    Engine::RunFrames(2);
+    ASSERT_TRUE(reload.isDone());
+    EXPECT_EQ(BaseStepMgr::starts, 0);  // the copy went before its first frame
     auto all = Object::FindObjectsOfType<BaseStepMgr>();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], first);

@@ -386,6 +386,16 @@ public:
 
     // ---- frame ----
 
+    // A component whose object goes at the end of the frame never starts, as the common
+    // engines have it (a duplicate manager removing itself in its creation step).
+    static bool DestroyQueued(const Component& c) {
+        if (c.m_destroyQueued) return true;
+        for (const GameObject* g = c.m_gameObject; g;
+             g = g->m_transform.m_parent ? g->m_transform.m_parent->m_owner : nullptr)
+            if (g->m_destroyQueued) return true;
+        return false;
+    }
+
     void RunStarts() {
         auto queue = std::move(startQueue);
         startQueue.clear();
@@ -393,7 +403,7 @@ public:
             Component* c = h.get();
             if (!c) continue;
             c->m_startQueued = false;
-            if (c->m_started || !c->m_enabledCalled) continue;
+            if (c->m_started || !c->m_enabledCalled || DestroyQueued(*c)) continue;
             c->m_started = true;
             c->Start();
         }
@@ -464,6 +474,8 @@ public:
         Routines::RunEndOfFramePass();
         ProcessDestroyQueue();
         ProcessSceneOps();
+        // Objects that the new scenes' creation steps destroyed go now, not a frame later.
+        ProcessDestroyQueue();
         CompactRegistry();
     }
 
