@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libgif-dev
   libcpp-httplib-dev
   xvfb xauth
+  python3
 )
 
 missing=()
@@ -30,5 +31,30 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another install (an unattended upgrade, a second terminal) may hold apt's locks: wait for
+# it, within bounds, instead of failing the build.
+apt_locked() {
+  local log
+  log="$(mktemp)"
+  for attempt in $(seq 1 20); do
+    if apt-get -o DPkg::Lock::Timeout=30 "$@" 2>"$log"; then
+      rm -f "$log"
+      return 0
+    fi
+    if ! grep -qiE "could not get lock|unable to acquire|unable to lock" "$log"; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    echo "apt is busy with another install; waiting (attempt $attempt of 20)" >&2
+    sleep 15
+  done
+  cat "$log" >&2
+  rm -f "$log"
+  echo "apt stayed locked by another install; try again when it has finished" >&2
+  return 1
+}
+
+apt_locked update -qq
+apt_locked install -y -qq --no-install-recommends "${missing[@]}"
