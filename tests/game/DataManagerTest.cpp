@@ -167,7 +167,8 @@ TEST_F(DataManagerTest, TablesWaitForThePullToAnswer) {
 // The last line of a read tells how it went, at the level it deserves: success only
 // when every sheet came whole.
 TEST_F(DataManagerTest, LogSaysWhatFailedAndSuccessOnlyWhenAllDid) {
-    const std::string header = "Index,Max_iCastleLandLevel,Tax_iDefault,Tax_iPerCastleLevel,Tax_iPerCastleLandLevel,RequirePopLevel\n";
+    const std::string header =
+        "Index,Max_iCastleLandLevel,Tax_iDefault,Tax_iPerCastleLevel,Tax_iPerCastleLandLevel,RequirePopLevel\n";
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> spoil;
@@ -206,7 +207,8 @@ TEST_F(DataManagerTest, LogSaysWhatFailedAndSuccessOnlyWhenAllDid) {
         EXPECT_EQ(last.level, c.level) << last.message;
         for (const auto& part : c.parts) EXPECT_NE(last.message.find(part), std::string::npos) << last.message;
         if (c.level != LogLevel::Log) {
-            for (const auto& m : log.messages()) EXPECT_EQ(m.message.find("successful"), std::string::npos) << m.message;
+            for (const auto& m : log.messages())
+                EXPECT_EQ(m.message.find("successful"), std::string::npos) << m.message;
         }
         EXPECT_EQ(Data().CastleDOBs().size(), 4u);
     }

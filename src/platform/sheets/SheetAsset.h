@@ -96,11 +96,12 @@ public:
         Row::Bind(binder);
         std::vector<Row> rows;
         SheetReadStatus own;
-        ReadCells(sheetName, binder.Columns(), status ? *status : own, [&](const std::vector<std::optional<SheetCell>>& cells) {
+        auto sink = [&](const std::vector<std::optional<SheetCell>>& cells) {
             Row row{};
             binder.Fill(row, cells);
             rows.push_back(std::move(row));
-        });
+        };
+        ReadCells(sheetName, binder.Columns(), status ? *status : own, sink);
         return rows;
     }
 

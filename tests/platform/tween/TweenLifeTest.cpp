@@ -85,60 +85,53 @@ struct LifeCase {
     End end;
 };
 
+// How each case makes its tween: tied by SetTarget, or by a Transform constructor.
+TweenRef ToComponent(GameObject&, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(m); }
+TweenRef ToObject(GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(g); }
+TweenRef ToTransform(GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(g.transform()); }
+TweenRef ToScene(GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(*g.scene()); }
+TweenRef Move(GameObject& g, Mover&, Journal& j) { return Counted(Tween::Move(g.transform(), Vector3(5, 0, 0), 1), j); }
+TweenRef LocalMove(GameObject& g, Mover&, Journal& j) {
+    return Counted(Tween::LocalMove(g.transform(), Vector3(5, 0, 0), 1), j);
+}
+TweenRef Scale(GameObject& g, Mover&, Journal& j) { return Counted(Tween::Scale(g.transform(), Vector3(2), 1), j); }
+TweenRef Rotate(GameObject& g, Mover&, Journal& j) {
+    return Counted(Tween::Rotate(g.transform(), Vector3(0, 90, 0), 1), j);
+}
+TweenRef LocalRotate(GameObject& g, Mover&, Journal& j) {
+    return Counted(Tween::LocalRotate(g.transform(), Vector3(0, 0, 720), 1, false), j);
+}
+TweenRef Punch(GameObject& g, Mover&, Journal& j) {
+    return Counted(Tween::PunchScale(g.transform(), Vector3(1), 1), j);
+}
+TweenRef Path(GameObject& g, Mover&, Journal& j) {
+    return Counted(Tween::Path(g.transform(), {Vector3(3, 0, 0), Vector3(1, 1, 0), Vector3(2, 1, 0)}, 1), j);
+}
+// Retargeting a Transform tween moves its target, not the tie to what it writes.
+TweenRef MoveRetargeted(GameObject& g, Mover& m, Journal& j) {
+    GameObject& keeper = GameObject::Create("Keeper");
+    Object::DontDestroyOnLoad(keeper);
+    return Move(g, m, j).SetTarget(keeper);
+}
+
 TEST_F(TweenLifeTest, TweenDiesWithItsTargetAndNeverTouchesItAgain) {
     const LifeCase cases[] = {
-        {"component, component destroyed", [](GameObject&, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(m); },
-         End::DestroyComponent},
-        {"component, object destroyed", [](GameObject&, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(m); },
-         End::DestroyObject},
-        {"component, scene unloaded", [](GameObject&, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(m); },
-         End::UnloadScene},
-        {"component, engine reset", [](GameObject&, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(m); },
-         End::ResetEngine},
-        {"object, object destroyed", [](GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(g); },
-         End::DestroyObject},
-        {"transform, object destroyed",
-         [](GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(g.transform()); },
-         End::DestroyObject},
-        {"scene, scene unloaded",
-         [](GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(*g.scene()); }, End::UnloadScene},
-        {"scene, engine reset",
-         [](GameObject& g, Mover& m, Journal& j) { return MoverTween(m, j).SetTarget(*g.scene()); }, End::ResetEngine},
-        {"Move, object destroyed",
-         [](GameObject& g, Mover&, Journal& j) { return Counted(Tween::Move(g.transform(), Vector3(5, 0, 0), 1), j); },
-         End::DestroyObject},
-        {"LocalMove, scene unloaded",
-         [](GameObject& g, Mover&, Journal& j) {
-             return Counted(Tween::LocalMove(g.transform(), Vector3(5, 0, 0), 1), j);
-         },
-         End::UnloadScene},
-        {"Scale, engine reset",
-         [](GameObject& g, Mover&, Journal& j) { return Counted(Tween::Scale(g.transform(), Vector3(2), 1), j); },
-         End::ResetEngine},
-        {"Rotate, object destroyed",
-         [](GameObject& g, Mover&, Journal& j) { return Counted(Tween::Rotate(g.transform(), Vector3(0, 90, 0), 1), j); },
-         End::DestroyObject},
-        {"LocalRotate, engine reset",
-         [](GameObject& g, Mover&, Journal& j) {
-             return Counted(Tween::LocalRotate(g.transform(), Vector3(0, 0, 720), 1, false), j);
-         },
-         End::ResetEngine},
-        {"PunchScale, object destroyed",
-         [](GameObject& g, Mover&, Journal& j) { return Counted(Tween::PunchScale(g.transform(), Vector3(1), 1), j); },
-         End::DestroyObject},
-        {"Path, scene unloaded",
-         [](GameObject& g, Mover&, Journal& j) {
-             return Counted(Tween::Path(g.transform(), {Vector3(3, 0, 0), Vector3(1, 1, 0), Vector3(2, 1, 0)}, 1), j);
-         },
-         End::UnloadScene},
-        // Retargeting a Transform tween moves its target, not the tie to what it writes.
-        {"Move retargeted to a survivor, object destroyed",
-         [](GameObject& g, Mover&, Journal& j) {
-             GameObject& keeper = GameObject::Create("Keeper");
-             Object::DontDestroyOnLoad(keeper);
-             return Counted(Tween::Move(g.transform(), Vector3(5, 0, 0), 1), j).SetTarget(keeper);
-         },
-         End::DestroyObject},
+        {"component, component destroyed", ToComponent, End::DestroyComponent},
+        {"component, object destroyed", ToComponent, End::DestroyObject},
+        {"component, scene unloaded", ToComponent, End::UnloadScene},
+        {"component, engine reset", ToComponent, End::ResetEngine},
+        {"object, object destroyed", ToObject, End::DestroyObject},
+        {"transform, object destroyed", ToTransform, End::DestroyObject},
+        {"scene, scene unloaded", ToScene, End::UnloadScene},
+        {"scene, engine reset", ToScene, End::ResetEngine},
+        {"Move, object destroyed", Move, End::DestroyObject},
+        {"LocalMove, scene unloaded", LocalMove, End::UnloadScene},
+        {"Scale, engine reset", Scale, End::ResetEngine},
+        {"Rotate, object destroyed", Rotate, End::DestroyObject},
+        {"LocalRotate, engine reset", LocalRotate, End::ResetEngine},
+        {"PunchScale, object destroyed", Punch, End::DestroyObject},
+        {"Path, scene unloaded", Path, End::UnloadScene},
+        {"Move retargeted to a survivor, object destroyed", MoveRetargeted, End::DestroyObject},
     };
     for (const LifeCase& c : cases) {
         SCOPED_TRACE(c.name);
