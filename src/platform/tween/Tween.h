@@ -21,6 +21,7 @@
 //   Tween::Float([this] { return m_cam->Size(); }, [this](float v) { m_cam->SetSize(v); }, 6.0f, 0.5f)
 //       .SetEase(Ease::InOutSine)
 //       .SetTarget(*m_cam);
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,8 @@ public:
         SetTargetImpl(target, std::move(token));
         return self();
     }
+    // No target: the tween is no longer found by it (a Transform tween keeps its tie).
+    Self SetTarget(std::nullptr_t) const { SetTargetImpl(nullptr, {}); return self(); }
     // Engine objects are passed by reference, so that their life token cannot be left out.
     Self SetTarget(const Component*, std::weak_ptr<const void> = {}) const = delete;
     Self SetTarget(const GameObject*, std::weak_ptr<const void> = {}) const = delete;

@@ -55,6 +55,7 @@ static_assert(!CanTargetPointer<Scene*>);
 static_assert(!CanTargetPointerWithToken<Mover*>);
 static_assert(!CanTargetPointerWithToken<GameObject*>);
 static_assert(CanTargetPointer<int*>);  // other identities still go by address
+static_assert(CanTargetPointer<std::nullptr_t>);
 static_assert(CanTargetPointerWithToken<const void*>);
 
 class TweenLifeTest : public EngineTweenTest {
@@ -113,6 +114,7 @@ TweenRef MoveRetargeted(GameObject& g, Mover& m, Journal& j) {
     Object::DontDestroyOnLoad(keeper);
     return Move(g, m, j).SetTarget(keeper);
 }
+TweenRef MoveUntargeted(GameObject& g, Mover& m, Journal& j) { return Move(g, m, j).SetTarget(nullptr); }
 
 TEST_F(TweenLifeTest, TweenDiesWithItsTargetAndNeverTouchesItAgain) {
     const LifeCase cases[] = {
@@ -132,6 +134,7 @@ TEST_F(TweenLifeTest, TweenDiesWithItsTargetAndNeverTouchesItAgain) {
         {"PunchScale, object destroyed", Punch, End::DestroyObject},
         {"Path, scene unloaded", Path, End::UnloadScene},
         {"Move retargeted to a survivor, object destroyed", MoveRetargeted, End::DestroyObject},
+        {"Move untargeted, scene unloaded", MoveUntargeted, End::UnloadScene},
     };
     for (const LifeCase& c : cases) {
         SCOPED_TRACE(c.name);
