@@ -40,7 +40,7 @@ void BuildWorld() {
             auto* s = g.GetComponent<Spinner>();
             Tween::Float([s] { return s->angle; }, [s](float v) { s->angle = v; }, 360.0f, 2.0f)
                 .SetLoops(-1, LoopType::Yoyo)
-                .SetTarget(s, s->LifeToken());
+                .SetTarget(*s);
         }
     }
     Engine::RunFrames(2);  // past every Start

@@ -31,7 +31,8 @@ protected:
     void Update() override;
 
 private:
-    void PullData();
+    // bPullFailed: the server pull failed and the cached copy is read.
+    void PullData(bool bPullFailed = false);
 
     std::vector<OccupyDOB> m_ListOccupyData;
     std::vector<PopulationDOB> m_ListPopulationData;

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "GameTestFixture.h"
@@ -111,6 +113,7 @@ TEST_F(DataManagerTest, CastleSheetsInSeatOrderAndMissingColumnKeepsDefault) {
     EXPECT_EQ(occupy[1].Tax_iPerCastleLandLevel, 2);
     EXPECT_EQ(occupy[1].RequirePopLevel, 0);
     EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "RequirePopLevel"));
+    EXPECT_FALSE(log.HasContaining(LogLevel::Log, "successful"));
     ASSERT_EQ(Data().EconomyDOBs().size(), 2u);
     EXPECT_EQ(Data().EconomyDOBs()[1].ShieldPrice, 500);
     ASSERT_EQ(Data().PopulationDOBs().size(), 2u);
@@ -124,7 +127,8 @@ TEST_F(DataManagerTest, FailedPullUsesTheCachedSheets) {
 
     LogCapture log;
     ASSERT_TRUE(RunUntilPulled());
-    EXPECT_TRUE(log.Has(LogLevel::Log, "Failed to Pull data. Use Cached data"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "Failed to Pull data. Use Cached data"));
+    EXPECT_FALSE(log.HasContaining(LogLevel::Log, "successful"));  // the pull was not
     ASSERT_EQ(Data().EconomyDOBs().size(), 2u);
     EXPECT_EQ(Data().EconomyDOBs()[1].ShieldPrice, 500);
     EXPECT_EQ(Data().CastleDOBs().size(), 4u);
@@ -155,9 +159,77 @@ TEST_F(DataManagerTest, TablesWaitForThePullToAnswer) {
 
     close(fd);  // the waiting connection is reset
     ASSERT_TRUE(RunUntilPulled());
-    EXPECT_TRUE(log.Has(LogLevel::Log, "Failed to Pull data. Use Cached data"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "Failed to Pull data. Use Cached data"));
     ASSERT_EQ(Data().EconomyDOBs().size(), 2u);
     EXPECT_EQ(Data().EconomyDOBs()[1].ShieldPrice, 500);
+}
+
+// The last line of a read tells how it went, at the level it deserves: success only
+// when every sheet came whole.
+TEST_F(DataManagerTest, LogSaysWhatFailedAndSuccessOnlyWhenAllDid) {
+    const std::string header =
+        "Index,Max_iCastleLandLevel,Tax_iDefault,Tax_iPerCastleLevel,Tax_iPerCastleLandLevel,RequirePopLevel\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        LogLevel level;
+        std::vector<std::string> parts;  // of the last line
+    } cases[] = {
+        {"all whole", [&](const auto& dir) { std::ofstream(dir / "Occupy Data.csv") << header << "0,5,10,2,1,1\n"; },
+         LogLevel::Log, {"Pull data is successful"}},
+        {"sheets missing",
+         [](const auto& dir) {
+             std::filesystem::remove(dir / "Economy Data.csv");
+             std::filesystem::remove(dir / "Castle Data_02.csv");
+         },
+         LogLevel::Error, {"missing", "\"Economy Data\"", "\"Castle Data_02\"", "\"Occupy Data\""}},
+        {"a column missing", [](const auto&) {}, LogLevel::Warning, {"problems", "\"Occupy Data\""}},
+        {"a blank row",
+         [&](const auto& dir) {
+             std::ofstream(dir / "Occupy Data.csv") << header << "0,5,10,2,1,1\n";
+             std::ofstream(dir / "Population Data.csv") << "Level,Max_iPopulationExp\n1,100\n,\n2,250\n";
+         },
+         LogLevel::Warning, {"problems", "\"Population Data\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetManagers<DataManager>();
+        Engine::Reset();
+        std::filesystem::remove_all(m_dataDir / "sheets");
+        std::filesystem::path dir = WriteFixtureSheets();
+        c.spoil(dir);
+        Data().m_dataAssetFolder = dir;
+        LogCapture log;
+        Engine::Frame(1.0f / 60);
+        ASSERT_TRUE(Data().IsPulled());  // the territory goes on with what there is
+        ASSERT_FALSE(log.messages().empty());
+        const LogMessage& last = log.messages().back();
+        EXPECT_EQ(last.level, c.level) << last.message;
+        for (const auto& part : c.parts) EXPECT_NE(last.message.find(part), std::string::npos) << last.message;
+        if (c.level != LogLevel::Log) {
+            for (const auto& m : log.messages())
+                EXPECT_EQ(m.message.find("successful"), std::string::npos) << m.message;
+        }
+        EXPECT_EQ(Data().CastleDOBs().size(), 4u);
+    }
+}
+
+// A blank row in the population sheet would be a level of 0 experience: the level
+// computed from the experience would run ahead.
+TEST_F(DataManagerTest, BlankRowsAreNoDesignRows) {
+    std::filesystem::path dir = WriteFixtureSheets();
+    std::ofstream(dir / "Population Data.csv") << "Level,Max_iPopulationExp\n1,100\n , \n\n2,250\n,,\n";
+    Data().m_dataAssetFolder = dir;
+    LogCapture log;
+    Engine::Frame(1.0f / 60);
+    ASSERT_TRUE(Data().IsPulled());
+    const auto& pop = Data().PopulationDOBs();
+    ASSERT_EQ(pop.size(), 2u);
+    EXPECT_EQ(pop[0].Max_iPopulationExp, 100);
+    EXPECT_EQ(pop[1].Max_iPopulationExp, 250);
+    for (int line : {3, 4, 6})
+        EXPECT_EQ(log.Count(LogLevel::Warning, {"Population Data", "line " + std::to_string(line) + " ", "blank"}), 1)
+            << line;
 }
 
 }  // namespace

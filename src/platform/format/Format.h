@@ -64,9 +64,10 @@ private:
 std::string CompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args);
 
 // .NET composite formatting: "{index[,alignment][:format]}" items and plain text,
-// "{{" and "}}" for literal braces. Defaults: integers in decimal, floats as
-// Float32, doubles in general format with 15 significant digits, strings as they
-// are (a format string on a string is ignored, as in .NET). A bad pattern
+// "{{" and "}}" for literal braces. Defaults: integers in decimal, floats in
+// general format with 7 significant digits (as Float32 but for the .NET exponent
+// rule: 0.00001f gives "1E-05"), doubles in general format with 15 significant
+// digits, strings as they are (a format string on a string is ignored, as in .NET). A bad pattern
 // (unclosed or stray brace, index out of range, bad alignment) logs an error and
 // comes back unchanged.
 template <typename... Args>
@@ -97,10 +98,11 @@ std::string Number(T value, std::string_view pattern) {
 
 // The level files' float text: general format with at most 7 significant digits
 // (rounded half away from zero), no trailing zeros, '.' separator; exponent
-// notation ("1E-05", "1.5E+07") when the decimal exponent of the rounded value is
-// -5 or below, or 7 or more (the .NET rule: 0.0001 stays "0.0001"). -0 prints
-// "-0" so that the sign survives a round trip; NaN "NaN", infinities
-// "Infinity"/"-Infinity".
+// notation ("1E-06", "1.5E+07") when the decimal exponent of the rounded value is
+// -6 or below, or 7 or more. This differs from .NET's general format, whose
+// exponent form starts one step earlier: 0.00001 stays "0.00001" here (.NET:
+// "1E-05"), 0.0001 "0.0001" in both. -0 prints "-0" so that the sign survives a
+// round trip; NaN "NaN", infinities "Infinity"/"-Infinity".
 std::string Float32(float v);
 
 // Half-to-even rounding to `digits` decimals, on the exact decimal value of v (its

@@ -12,9 +12,11 @@ Result<CsvTable> ParseCsv(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
 
     std::vector<std::vector<std::string>> records;
+    std::vector<size_t> lines;  // where each record starts
     std::vector<std::string> record;
     std::string field;
     size_t line = 1;
+    size_t recordLine = 1;
     size_t i = 0;
     const size_t n = text.size();
 
@@ -23,6 +25,8 @@ Result<CsvTable> ParseCsv(std::string_view text) {
         field.clear();
         records.push_back(std::move(record));
         record.clear();
+        lines.push_back(recordLine);
+        recordLine = line;
     };
 
     while (i < n) {
@@ -71,11 +75,15 @@ Result<CsvTable> ParseCsv(std::string_view text) {
     if (!field.empty() || !record.empty()) endRecord();
     else if (n > 0 && (text[n - 1] == '"' || text[n - 1] == ',')) endRecord();
 
-    while (!records.empty() && IsBlank(records.back())) records.pop_back();
+    while (!records.empty() && IsBlank(records.back())) {
+        records.pop_back();
+        lines.pop_back();
+    }
 
     CsvTable table;
     if (records.empty()) return table;
     table.header = std::move(records.front());
     table.rows.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
+    table.rowLines.assign(lines.begin() + 1, lines.end());
     return table;
 }

@@ -10,6 +10,7 @@
 struct CsvTable {
     std::vector<std::string> header;             // the first row: column names
     std::vector<std::vector<std::string>> rows;  // data rows, as written (may be short or long)
+    std::vector<size_t> rowLines;                // the text line each data row starts on (1-based)
 };
 
 // Blank lines at the end are dropped. An error names the line where it was found.

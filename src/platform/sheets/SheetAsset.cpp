@@ -34,6 +34,13 @@ std::optional<T> ParseNumber(std::string_view s) {
     return value;
 }
 
+// Only commas and blanks: what a spreadsheet exports for a row left empty.
+bool IsBlankRow(const std::vector<std::string>& row) {
+    for (const auto& cell : row)
+        if (!Trim(cell).empty()) return false;
+    return true;
+}
+
 void CurlInitOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -189,9 +196,11 @@ const CsvTable* SheetAsset::FindSheet(const std::string& sheetName) {
 }
 
 void SheetAsset::ReadCells(const std::string& sheetName, const std::vector<SheetColumn>& columns,
-                           const CellSink& sink) {
+                           SheetReadStatus& status, const CellSink& sink) {
+    status = {};
     const CsvTable* table = FindSheet(sheetName);
     if (!table) return;
+    status.found = true;
 
     std::vector<std::optional<size_t>> at(columns.size());
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -200,6 +209,7 @@ void SheetAsset::ReadCells(const std::string& sheetName, const std::vector<Sheet
                 at[c] = h;
                 break;
             }
+        if (!at[c]) ++status.missingColumns;
         if (!at[c] && m_warnedColumns.emplace(sheetName, columns[c].name).second)
             Log::Warning("Sheet \"{}\" has no column \"{}\"; the field keeps its default", sheetName,
                          columns[c].name);
@@ -208,6 +218,13 @@ void SheetAsset::ReadCells(const std::string& sheetName, const std::vector<Sheet
     std::vector<std::optional<SheetCell>> cells(columns.size());
     for (size_t r = 0; r < table->rows.size(); ++r) {
         const auto& row = table->rows[r];
+        if (IsBlankRow(row)) {
+            // A row of defaults would count as a real level, price or seat.
+            ++status.blankRows;
+            Log::Warning("Sheet \"{}\" line {} is blank; skipped", sheetName,
+                         r < table->rowLines.size() ? table->rowLines[r] : r + 2);
+            continue;
+        }
         for (size_t c = 0; c < columns.size(); ++c) {
             cells[c].reset();
             if (!at[c]) continue;
@@ -224,6 +241,7 @@ void SheetAsset::ReadCells(const std::string& sheetName, const std::vector<Sheet
             } else if (auto f = ParseNumber<float>(v)) {
                 cells[c] = *f;
             }
+            if (!cells[c]) ++status.badCells;
             if (!cells[c])
                 // Row numbers as the spreadsheet shows them: the header is row 1.
                 Log::Warning("Sheet \"{}\" row {} column \"{}\": \"{}\" is not {}; the field keeps its default",

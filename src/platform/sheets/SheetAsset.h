@@ -63,6 +63,16 @@ private:
     std::vector<std::function<void(Row&, const SheetCell&)>> m_setters;
 };
 
+// What one read met. Each problem is logged where it is found; this tells the caller
+// whether to report success.
+struct SheetReadStatus {
+    bool found = false;       // the sheet exists and parses
+    int missingColumns = 0;   // asked-for columns the sheet lacks
+    int badCells = 0;         // cells that are not a number of the field's kind
+    int blankRows = 0;        // rows of nothing but commas and blanks, skipped
+    bool clean() const { return found && missingColumns == 0 && badCells == 0 && blankRows == 0; }
+};
+
 class SheetAsset {
 public:
     using Completion = std::function<void(bool success)>;
@@ -77,17 +87,21 @@ public:
     void Init(std::filesystem::path folder);
 
     // One Row per data row, in row order. A missing sheet gives an empty list and a
-    // logged error; a missing column or a bad cell leaves the field at its default.
+    // logged error; a missing column or a bad cell leaves the field at its default (a
+    // warning); a blank row (only commas and blanks) is skipped with a warning naming
+    // its line, so that it never becomes a row of defaults.
     template <typename Row>
-    std::vector<Row> Read(const std::string& sheetName) {
+    std::vector<Row> Read(const std::string& sheetName, SheetReadStatus* status = nullptr) {
         SheetBinder<Row> binder;
         Row::Bind(binder);
         std::vector<Row> rows;
-        ReadCells(sheetName, binder.Columns(), [&](const std::vector<std::optional<SheetCell>>& cells) {
+        SheetReadStatus own;
+        auto sink = [&](const std::vector<std::optional<SheetCell>>& cells) {
             Row row{};
             binder.Fill(row, cells);
             rows.push_back(std::move(row));
-        });
+        };
+        ReadCells(sheetName, binder.Columns(), status ? *status : own, sink);
         return rows;
     }
 
@@ -105,7 +119,8 @@ public:
 
 private:
     using CellSink = std::function<void(const std::vector<std::optional<SheetCell>>&)>;
-    void ReadCells(const std::string& sheetName, const std::vector<SheetColumn>& columns, const CellSink& sink);
+    void ReadCells(const std::string& sheetName, const std::vector<SheetColumn>& columns, SheetReadStatus& status,
+                   const CellSink& sink);
     const CsvTable* FindSheet(const std::string& sheetName);
 
     struct PullJob;

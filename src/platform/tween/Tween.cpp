@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/base/Log.h"
+#include "platform/engine/Object.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ struct Slot {
     const void* target = nullptr;
     std::weak_ptr<const void> token;
     bool hasToken = false;
+    // The object a Transform constructor writes to: fixed at creation, SetTarget leaves it.
+    std::weak_ptr<const void> bound;
+    bool hasBound = false;
 
     // What every frame touches comes first, what only starts and ends touch later.
     // Numbers, vectors, colours and Euler angles all fit in four floats.
@@ -101,7 +105,7 @@ bool IsEmptyToken(const std::weak_ptr<const void>& token) {
     return !token.owner_before(empty) && !empty.owner_before(token);
 }
 
-bool TargetGone(const Slot& s) { return s.hasToken && s.token.expired(); }
+bool TargetGone(const Slot& s) { return (s.hasToken && s.token.expired()) || (s.hasBound && s.bound.expired()); }
 
 double SafeDelta(float dt) { return std::isfinite(dt) && dt > 0 ? dt : 0.0; }
 
@@ -497,11 +501,16 @@ private:
         seq.items.insert(where, std::move(item));
     }
 
-    // Runs one of the tween's callbacks; false when the tween died or restarted meanwhile.
-    bool Fire(Slot& s, std::function<void()> Slot::*which) {
+    // Runs one of the tween's callbacks; false when the tween died or restarted meanwhile,
+    // or its target went (an engine reset inside the callback): then it dies silently.
+    bool Fire(std::uint32_t idx, std::function<void()> Slot::*which) {
+        Slot& s = At(idx);
         const std::uint32_t epoch = s.epoch;
         Call(s.*which);
-        return s.alive && s.epoch == epoch;
+        if (!s.alive || s.epoch != epoch) return false;
+        if (!TargetGone(s)) return true;
+        KillSlot(idx, false);
+        return false;
     }
 
     // Moves a tween (not a sequence) to pos, the seconds since its first loop began.
@@ -529,11 +538,11 @@ private:
         }
         const bool stepped = loopsDone > s.loopsDone;
         s.loopsDone = loopsDone;
-        if (!Fire(s, &Slot::onUpdate)) return;
-        if (stepped && !Fire(s, &Slot::onStepComplete)) return;
+        if (!Fire(idx, &Slot::onUpdate)) return;
+        if (stepped && !Fire(idx, &Slot::onStepComplete)) return;
         if (!finished) return;
         s.complete = true;
-        if (!Fire(s, &Slot::onComplete)) return;
+        if (!Fire(idx, &Slot::onComplete)) return;
         if (s.parent != kNone) return;  // its sequence keeps it for a restart
         if (s.autoKill) KillSlot(idx, true);
         else s.playing = false;
@@ -565,11 +574,15 @@ private:
                 Drive(item.child, local, false);
             }
             if (!s.alive || s.epoch != epoch) return;
+            if (TargetGone(s)) {
+                KillSlot(idx, false);
+                return;
+            }
         }
-        if (!Fire(s, &Slot::onUpdate)) return;
+        if (!Fire(idx, &Slot::onUpdate)) return;
         if (!finished) return;
         s.complete = true;
-        if (!Fire(s, &Slot::onComplete)) return;
+        if (!Fire(idx, &Slot::onComplete)) return;
         if (s.autoKill) KillSlot(idx, true);
         else s.playing = false;
     }
@@ -588,10 +601,12 @@ private:
         if (s.alive) KillSlot(idx, true);
     }
 
-    // Marks the tween dead; its slot is reset later. Without callbacks when its target is gone.
+    // Marks the tween dead; its slot is reset later. Never a callback when its target is
+    // gone, whoever kills it (a KillAll after an engine reset included).
     void KillSlot(std::uint32_t idx, bool callbacks) {
         Slot& s = At(idx);
         if (!s.alive) return;
+        callbacks = callbacks && !TargetGone(s);
         s.alive = false;
         ++s.epoch;
         --m_live;
@@ -599,7 +614,7 @@ private:
         m_activeDirty = true;
         for (SequenceItem& item : s.items) {
             if (item.child == kNone) continue;
-            if (Slot* c = Find(item.child, item.generation)) KillSlot(item.child, callbacks && !TargetGone(*c));
+            if (Find(item.child, item.generation)) KillSlot(item.child, callbacks);
         }
         if (callbacks) Call(s.onKill);
     }
@@ -683,11 +698,14 @@ struct TweenAccess {
 
 // ---- handles ----
 
-bool TweenHandle::IsActive() const { return TweenAccess::Get(*this) != nullptr; }
+bool TweenHandle::IsActive() const {
+    const Slot* s = TweenAccess::Get(*this);
+    return s && !TargetGone(*s);
+}
 
 bool TweenHandle::IsPlaying() const {
     const Slot* s = TweenAccess::Get(*this);
-    if (!s || s->complete) return false;
+    if (!s || s->complete || TargetGone(*s)) return false;
     const Slot& top = s->parent == kNone ? *s : R().At(s->parent);
     return top.playing && !top.complete;
 }
@@ -725,6 +743,11 @@ void TweenHandle::SetTargetImpl(const void* target, std::weak_ptr<const void> to
     s->hasToken = !IsEmptyToken(token);
     s->token = std::move(token);
 }
+
+void TweenHandle::SetTargetImpl(const Component& target) const { SetTargetImpl(&target, target.LifeToken()); }
+void TweenHandle::SetTargetImpl(const GameObject& target) const { SetTargetImpl(&target, target.LifeToken()); }
+void TweenHandle::SetTargetImpl(const Transform& target) const { SetTargetImpl(&target, target.LifeToken()); }
+void TweenHandle::SetTargetImpl(const Scene& target) const { SetTargetImpl(&target, target.LifeToken()); }
 
 void TweenHandle::OnCompleteImpl(std::function<void()> fn) const {
     if (Slot* s = TweenAccess::Get(*this)) s->onComplete = std::move(fn);
@@ -921,6 +944,67 @@ TweenRef Tween::Path(std::function<::Vector3()> get, std::function<void(const ::
     s->points = std::move(waypoints);
     s->resolution = std::max(resolution, 1);
     return t;
+}
+
+// ---- on a Transform ----
+
+namespace {
+
+// Ties a Transform tween to the object for good, and targets the transform.
+TweenRef Bind(TweenRef t, const Transform& tr) {
+    if (Slot* s = TweenAccess::Get(t)) {
+        s->bound = tr.LifeToken();
+        s->hasBound = true;
+    }
+    return t.SetTarget(tr);
+}
+
+}  // namespace
+
+TweenRef Tween::Move(Transform& t, ::Vector3 end, float duration) {
+    Transform* p = &t;
+    return Bind(Vector3([p] { return p->position(); }, [p](const ::Vector3& v) { p->SetPosition(v); }, end, duration), t);
+}
+
+TweenRef Tween::LocalMove(Transform& t, ::Vector3 end, float duration) {
+    Transform* p = &t;
+    return Bind(Vector3([p] { return p->localPosition(); }, [p](const ::Vector3& v) { p->SetLocalPosition(v); }, end,
+                        duration),
+                t);
+}
+
+TweenRef Tween::Scale(Transform& t, ::Vector3 end, float duration) {
+    Transform* p = &t;
+    return Bind(
+        Vector3([p] { return p->localScale(); }, [p](const ::Vector3& v) { p->SetLocalScale(v); }, end, duration), t);
+}
+
+TweenRef Tween::Rotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest) {
+    Transform* p = &t;
+    return Bind(Rotation([p] { return p->rotation(); }, [p](const Quaternion& q) { p->SetRotation(q); }, endEulerDeg,
+                         duration, shortest),
+                t);
+}
+
+TweenRef Tween::LocalRotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest) {
+    Transform* p = &t;
+    return Bind(Rotation([p] { return p->localRotation(); }, [p](const Quaternion& q) { p->SetLocalRotation(q); },
+                         endEulerDeg, duration, shortest),
+                t);
+}
+
+TweenRef Tween::PunchScale(Transform& t, ::Vector3 punch, float duration, int vibrato, float elasticity) {
+    Transform* p = &t;
+    return Bind(PunchScale([p] { return p->localScale(); }, [p](const ::Vector3& v) { p->SetLocalScale(v); }, punch,
+                           duration, vibrato, elasticity),
+                t);
+}
+
+TweenRef Tween::Path(Transform& t, std::vector<::Vector3> waypoints, float duration, int resolution) {
+    Transform* p = &t;
+    return Bind(Path([p] { return p->position(); }, [p](const ::Vector3& v) { p->SetPosition(v); },
+                     std::move(waypoints), duration, resolution),
+                t);
 }
 
 // ---- the service ----

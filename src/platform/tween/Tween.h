@@ -11,9 +11,17 @@
 // every call on a dead handle is a no-op and IsActive() reads false. Callbacks may
 // create and kill tweens, their own included, at any time. Main thread only.
 //
+// A tween that touches an engine object must be tied to it: SetTarget(object) takes
+// the object's life token, and the Transform constructors below tie themselves. A tween
+// whose target was destroyed (by Object::Destroy, a scene unload or an engine reset) is
+// killed at its next update, or at once by any kill, and none of its callbacks runs
+// again: not OnUpdate, OnComplete, OnStepComplete, nor OnKill, since each of them
+// usually touches the target.
+//
 //   Tween::Float([this] { return m_cam->Size(); }, [this](float v) { m_cam->SetSize(v); }, 6.0f, 0.5f)
 //       .SetEase(Ease::InOutSine)
-//       .SetTarget(m_cam, m_cam->LifeToken());
+//       .SetTarget(*m_cam);
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,11 +37,16 @@
 enum class LoopType : std::uint8_t { Restart, Incremental, Yoyo };
 
 struct TweenAccess;  // the service's own door into handles
+class Component;
+class GameObject;
+class Transform;
+class Scene;
 
 // What tweens and sequences share. A default handle refers to nothing.
 class TweenHandle {
 public:
-    // Alive: playing, paused, waiting for its delay, or finished and kept (SetAutoKill(false)).
+    // Alive: playing, paused, waiting for its delay, or finished and kept (SetAutoKill(false)),
+    // and its target, if it is tied to one, not gone.
     bool IsActive() const;
     // Alive, not paused and not finished.
     bool IsPlaying() const;
@@ -47,6 +60,10 @@ protected:
     void SetAutoKillImpl(bool autoKill) const;
     void SetIdImpl(std::string id) const;
     void SetTargetImpl(const void* target, std::weak_ptr<const void> token) const;
+    void SetTargetImpl(const Component& target) const;
+    void SetTargetImpl(const GameObject& target) const;
+    void SetTargetImpl(const Transform& target) const;
+    void SetTargetImpl(const Scene& target) const;
     void OnCompleteImpl(std::function<void()> fn) const;
     void OnUpdateImpl(std::function<void()> fn) const;
     void OnStepCompleteImpl(std::function<void()> fn) const;
@@ -71,19 +88,31 @@ public:
     // false: a finished tween stays alive (not playing) so that Restart replays it.
     Self SetAutoKill(bool autoKill) const { SetAutoKillImpl(autoKill); return self(); }
     Self SetId(std::string id) const { SetIdImpl(std::move(id)); return self(); }
-    // Any object identity, for Tweens::Kill and IsTweening. With a token (the engine's
-    // liveness token of an object), the tween dies at its first update after the token
-    // expired: no setter, no callback is called again.
+    // The target, for Tweens::Kill and IsTweening, and the life the tween is tied to: it
+    // dies with the object (see the top of this file). A Transform dies with its object;
+    // a Scene when it is unloaded. Tweens::Kill takes the same address (&component).
+    Self SetTarget(const Component& target) const { SetTargetImpl(target); return self(); }
+    Self SetTarget(const GameObject& target) const { SetTargetImpl(target); return self(); }
+    Self SetTarget(const Transform& target) const { SetTargetImpl(target); return self(); }
+    Self SetTarget(const Scene& target) const { SetTargetImpl(target); return self(); }
+    // Any other identity (not an engine object), with a liveness token of its own if it has one.
     Self SetTarget(const void* target, std::weak_ptr<const void> token = {}) const {
         SetTargetImpl(target, std::move(token));
         return self();
     }
+    // No target: the tween is no longer found by it (a Transform tween keeps its tie).
+    Self SetTarget(std::nullptr_t) const { SetTargetImpl(nullptr, {}); return self(); }
+    // Engine objects are passed by reference, so that their life token cannot be left out.
+    Self SetTarget(const Component*, std::weak_ptr<const void> = {}) const = delete;
+    Self SetTarget(const GameObject*, std::weak_ptr<const void> = {}) const = delete;
+    Self SetTarget(const Transform*, std::weak_ptr<const void> = {}) const = delete;
+    Self SetTarget(const Scene*, std::weak_ptr<const void> = {}) const = delete;
     Self OnComplete(std::function<void()> fn) const { OnCompleteImpl(std::move(fn)); return self(); }
     // After each change of the value (a sequence: after each of its updates).
     Self OnUpdate(std::function<void()> fn) const { OnUpdateImpl(std::move(fn)); return self(); }
     // At the end of each loop, the last included; once per update however many loops it crossed.
     Self OnStepComplete(std::function<void()> fn) const { OnStepCompleteImpl(std::move(fn)); return self(); }
-    // When the tween dies, by a kill or by finishing; not when its target's token expired.
+    // When the tween dies, by a kill or by finishing; never once its target is gone.
     Self OnKill(std::function<void()> fn) const { OnKillImpl(std::move(fn)); return self(); }
     Self Pause() const { PauseImpl(); return self(); }
     Self Play() const { PlayImpl(); return self(); }
@@ -161,6 +190,16 @@ TweenRef PunchScale(std::function<::Vector3()> get, std::function<void(const ::V
 TweenRef Path(std::function<::Vector3()> get, std::function<void(const ::Vector3&)> set,
               std::vector<::Vector3> waypoints, float duration, int resolution = 10);
 
+// The same on a Transform. Each is tied to the transform's object for good: its target
+// is the transform, and a later SetTarget changes the target but not that tie.
+TweenRef Move(Transform& t, ::Vector3 end, float duration);       // world position
+TweenRef LocalMove(Transform& t, ::Vector3 end, float duration);  // local position
+TweenRef Scale(Transform& t, ::Vector3 end, float duration);      // local scale
+TweenRef Rotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest = true);       // world
+TweenRef LocalRotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest = true);  // local
+TweenRef PunchScale(Transform& t, ::Vector3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+TweenRef Path(Transform& t, std::vector<::Vector3> waypoints, float duration, int resolution = 10);  // world
+
 }  // namespace Tween
 
 namespace Sequence {
@@ -176,11 +215,14 @@ void Update(float scaledDelta, float unscaledDelta);
 // Every tween of that target, also inside sequences (the sequence goes on without it).
 void Kill(const void* target, bool complete = false);
 void KillById(std::string_view id, bool complete = false);
-// Kills everything; OnKill is called, OnComplete is not.
+// Kills everything; OnKill is called (for tweens whose target lives), OnComplete is not.
+// Call it before tearing down a world (Engine::Reset) so that OnKill still finds it;
+// after, it drops the tweens of the gone world silently.
 void KillAll();
 // A playing tween of that target (inside a playing sequence too).
 bool IsTweening(const void* target);
-// Live tweens and sequences, those inside sequences included.
+// Live tweens and sequences, those inside sequences included; a tween whose target is
+// gone counts until its next update or kill.
 int ActiveCount();
 
 }  // namespace Tweens

@@ -408,3 +408,52 @@ TEST(CivilTime, AgreesWithTheStandardCalendar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every example that Format.h's comments give, as the code produces it: the comments
+// are what callers read, so they must not drift from the code.
+TEST(FormatHeader, ExamplesInTheCommentsHold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* example;
+        std::string got;
+        const char* want;
+    } cases[] = {
+        {"Stage_tuto_{0:0000}", Format::Composite("Stage_tuto_{0:0000}", 7), "Stage_tuto_0007"},
+        {"2.675 with 0.00", Format::Number(2.675, "0.00"), "2.68"},
+        {"0.285 with P0", Format::Number(0.285, "P0"), "29 %"},
+        {"G on the exact binary value", Format::Number(2.675, "G3"), "2.67"},
+        {"rounds to zero: no minus", Format::Number(-0.001, "0.00"), "0.00"},
+        {"general keeps -0", Format::Float32(-0.0f), "-0"},
+        {"NaN under a pattern", Format::Number(nan, "0.00"), "NaN"},
+        {"Infinity under a pattern", Format::Number(inf, "P0"), "Infinity"},
+        {"-Infinity under a pattern", Format::Number(-inf, "N2"), "-Infinity"},
+        {"P invariant", Format::Number(0.5, "P0"), "50 %"},
+        {"P invariant, negative", Format::Number(-0.5, "P0"), "-50 %"},
+        {"bools", Format::Composite("{0}/{1}", true, false), "True/False"},
+        {"a format on a string is ignored", Format::Composite("{0:0000}", "ab"), "ab"},
+        {"Float32 exponent, small", Format::Float32(1e-6f), "1E-06"},
+        {"Float32 exponent, large", Format::Float32(1.5e7f), "1.5E+07"},
+        {"Float32 keeps 0.00001 fixed", Format::Float32(0.00001f), "0.00001"},
+        {"Float32 keeps 0.0001 fixed", Format::Float32(0.0001f), "0.0001"},
+        {"composite float: .NET exponent rule", Format::Composite("{0}", 0.00001f), "1E-05"},
+        {"composite float otherwise as Float32", Format::Composite("{0}", 0.1f), "0.1"},
+        {"composite double: 15 digits", Format::Composite("{0}", 1.0 / 3), "0.333333333333333"},
+        {"date-time", Format::DateTime(CivilTime{2024, 2, 29, 13, 5, 9}, "yyyy/MM/dd HH:mm:ss"), "2024/02/29 13:05:09"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.example;
+
+    EXPECT_EQ(Format::RoundHalfEven(2.675, 2), 2.67);
+    EXPECT_EQ(Format::RoundHalfEven(0.125, 2), 0.12);
+    EXPECT_EQ(Format::RoundHalfEven(2.5, -1), 2.0);  // negative digits count as 0
+    EXPECT_EQ(Format::RoundToIntHalfEven(0.5), 0);
+    EXPECT_EQ(Format::RoundToIntHalfEven(1.5), 2);
+    EXPECT_EQ(Format::RoundToIntHalfEven(-2.5), -2);
+    EXPECT_EQ(Format::RoundToIntHalfEven(nan), 0);
+    EXPECT_EQ(Format::RoundToIntHalfEven(1e300), INT_MAX);
+    EXPECT_EQ(Format::RoundToIntHalfEven(-1e300), INT_MIN);
+}
+
+}  // namespace

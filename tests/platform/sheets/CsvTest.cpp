@@ -40,6 +40,18 @@ TEST(CsvTest, ParsesWhatSpreadsheetsExport) {
     }
 }
 
+// Where each data row starts, so that a warning about a row can name its line.
+TEST(CsvTest, RowsKnowTheLineTheyStartOn) {
+    auto t = ParseCsv("A,B\r\n1,2\r\n\r\n\"two\nlines\",3\n,\n4,5");
+    ASSERT_TRUE(t) << t.error();
+    ASSERT_EQ(t->rows.size(), 5u);
+    EXPECT_THAT(t->rowLines, ElementsAre(2u, 3u, 4u, 6u, 7u));
+
+    auto trailing = ParseCsv("A\n1\n\n\n");
+    ASSERT_TRUE(trailing);
+    EXPECT_THAT(trailing->rowLines, ElementsAre(2u));
+}
+
 TEST(CsvTest, MalformedQuotingNamesTheLine) {
     auto open = ParseCsv("A,B\n1,2\n3,\"never\nclosed\n");
     ASSERT_FALSE(open);

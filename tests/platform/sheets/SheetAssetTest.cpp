@@ -116,6 +116,61 @@ TEST_F(SheetAssetTest, MissingColumnsAndBadCellsKeepDefaults) {
     EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Label\""}), 1);
 }
 
+// A row left empty in the spreadsheet is no row: as a row of defaults it would add a
+// population level of 0 experience, a free shield or a castle seat.
+TEST_F(SheetAssetTest, BlankRowsAreSkippedAndToldByLine) {
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::vector<int> levels;
+        std::vector<size_t> blankLines;
+    } cases[] = {
+        {"commas only", "Level,Max_iPopulationExp\n1,100\n,\n2,250\n", {1, 2}, {3}},
+        {"blanks and commas", "Level,Max_iPopulationExp\r\n1,100\r\n  ,\t \r\n , \r\n2,250\r\n", {1, 2}, {3, 4}},
+        {"empty line inside", "Level,Max_iPopulationExp\n1,100\n\n2,250\n", {1, 2}, {3}},
+        {"quoted empties", "Level,Max_iPopulationExp\n\"\",\"\"\n1,100\n", {1}, {2}},
+        {"more commas than columns", "Level,Max_iPopulationExp\n1,100\n,,,,\n", {1}, {3}},
+        {"after a quoted line break", "Level,Max_iPopulationExp,Note\n1,100,\"a\nb\"\n,,\n", {1}, {4}},
+        {"one blank cell is not a blank row", "Level,Max_iPopulationExp\n,100\n", {0}, {}},
+        {"blank trailing lines are no rows", "Level,Max_iPopulationExp\n1,100\n\n\n", {1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asset.Init(dir);  // forget the sheet read before
+        WriteSheet("Population Data", c.csv);
+        LogCapture log;
+        SheetReadStatus status;
+        auto rows = asset.Read<LevelRow>("Population Data", &status);
+        std::vector<int> levels;
+        for (const auto& r : rows) levels.push_back(r.Level);
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(status.blankRows, static_cast<int>(c.blankLines.size()));
+        EXPECT_EQ(status.clean(), c.blankLines.empty());
+        EXPECT_EQ(log.Count(LogLevel::Warning, {"blank"}), static_cast<int>(c.blankLines.size()));
+        for (size_t line : c.blankLines)
+            EXPECT_EQ(log.Count(LogLevel::Warning, {"\"Population Data\"", "line " + std::to_string(line) + " "}), 1)
+                << "line " << line;
+    }
+}
+
+TEST_F(SheetAssetTest, ReadStatusTellsWhatWentWrong) {
+    WriteSheet("Prices", "Index,ShieldPrice\n1,abc\n2,x\n");
+    SheetReadStatus status;
+    asset.Read<PriceRow>("Prices", &status);
+    EXPECT_TRUE(status.found);
+    EXPECT_EQ(status.missingColumns, 2);  // Scale, Label
+    EXPECT_EQ(status.badCells, 2);
+    EXPECT_FALSE(status.clean());
+
+    asset.Read<PriceRow>("Nowhere", &status);
+    EXPECT_FALSE(status.found);
+    EXPECT_FALSE(status.clean());
+
+    WriteSheet("Levels", "Level,Max_iPopulationExp\n1,100\n");
+    asset.Read<LevelRow>("Levels", &status);
+    EXPECT_TRUE(status.clean());
+}
+
 TEST_F(SheetAssetTest, BrokenFileIsAnErrorNamingTheFile) {
     WriteSheet("Occupy Data", "Index\n\"1\n");
     LogCapture log;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/tween/Tween.h"
 
 // The tween service is global: every test starts and ends with none alive.
@@ -44,4 +45,21 @@ struct Probe {
         };
     }
     TweenRef To(float end, float duration) { return Tween::Float(Get(), Set(), end, duration); }
+};
+
+// Tweens of engine objects: a fresh engine whose frames drive the tweens. The tweens
+// are killed while the world still stands, then the world goes.
+class EngineTweenTest : public TweenTest {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        SceneManager::ClearRegistry();
+        TweenTest::SetUp();
+        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
+    }
+    void TearDown() override {
+        TweenTest::TearDown();
+        Engine::Reset();
+        SceneManager::ClearRegistry();
+    }
 };
