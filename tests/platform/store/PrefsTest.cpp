@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "platform/store/Prefs.h"
 #include "StoreTestUtil.h"
@@ -39,6 +41,10 @@ Form MakeForm(const char* name) {
             &P::GetString, &P::SetBool, &P::GetBool, &P::HasKey, &P::DeleteKey, &P::DeleteAll};
 }
 
+// Printed as its name: gtest would otherwise dump the function pointers' bytes
+// into every test's listed name, different in each build.
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
 const Form kPlain = MakeForm<PlayerPrefs>("Plain");
 const Form kObscured = MakeForm<ObscuredPrefs>("Obscured");
 
@@ -46,6 +52,28 @@ class BothForms : public StoreTest, public ::testing::WithParamInterface<Form> {
 
 INSTANTIATE_TEST_SUITE_P(Prefs, BothForms, ::testing::Values(kPlain, kObscured),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Test names (and the parameter shown beside them in listings and in ctest) stay
+// short, printable and the same from build to build.
+TEST(PrefsTestNames, ParametersPrintAsPlainWords) {
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    int checked = 0;
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& t = *suite.GetTestInfo(j);
+            if (!t.value_param()) continue;
+            const std::string param = t.value_param();
+            SCOPED_TRACE(std::string(suite.name()) + "." + t.name());
+            EXPECT_LE(param.size(), 40u) << param.substr(0, 80);
+            EXPECT_EQ(param.find_first_of("<>"), std::string::npos) << param.substr(0, 80);
+            EXPECT_TRUE(std::all_of(param.begin(), param.end(), [](char c) { return c > ' ' && c < 127; }))
+                << param.substr(0, 80);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_P(BothForms, ValuesRoundTripAcrossReopen) {
     const Form& f = GetParam();
