@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -223,13 +224,22 @@ KeyRead ReadKeyFile(const fs::path& path, Seal::Key& key, std::string& why) {
 
 
 // Writes a fresh key under a temporary name and links it into place, so a crash
-// never leaves a half-written key and an existing key is never replaced.
-Status CreateKeyFile(const fs::path& path, Seal::Key& key) {
+// never leaves a half-written key and an existing key is never replaced: link()
+// fails with EEXIST when another process got there first. Returns 0 or errno.
+int CreateKeyFile(const fs::path& path, Seal::Key& key, std::string& why) {
     fs::path tmp = WithSuffix(path, ".new-" + std::to_string(::getpid()));
     ::unlink(tmp.c_str());  // a leftover of a crashed run with the same pid
-    if (!Seal::RandomBytes(key.data(), key.size())) return Status::Fail("no random bytes for a new key");
+    if (!Seal::RandomBytes(key.data(), key.size())) {
+        why = "no random bytes for a new key";
+        return EIO;
+    }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::Fail(fmt::format("{}: {}", tmp.string(), std::strerror(errno)));
+    if (fd < 0) {
+        int err = errno;
+        Seal::Cleanse(key);
+        why = fmt::format("{}: {}", tmp.string(), std::strerror(err));
+        return err;
+    }
     std::size_t put = 0;
     int err = 0;
     while (put < key.size()) {
@@ -247,15 +257,29 @@ Status CreateKeyFile(const fs::path& path, Seal::Key& key) {
     ::unlink(tmp.c_str());
     if (err != 0) {
         Seal::Cleanse(key);
-        return Status::Fail(fmt::format("{}: {}", path.string(), std::strerror(err)));
+        why = fmt::format("{}: {}", path.string(), std::strerror(err));
+        return err;
     }
     SyncDir(path.parent_path());
-    return {};
+    return 0;
 }
 
 // ---- database ----------------------------------------------------------
 
-// Errors that say nothing about the file itself: never a reason to move it aside.
+// Another process holds a lock for a moment (starting on the same folder, or
+// writing): worth waiting for.
+bool IsBusy(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Errors that say nothing about the file's content (busy, out of memory or disk,
+// no permission, a read-only folder): never a reason to move it aside.
 bool IsTransient(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
@@ -263,6 +287,10 @@ bool IsTransient(int rc) {
         case SQLITE_NOMEM:
         case SQLITE_INTERRUPT:
         case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
             return true;
         default:
             return false;
@@ -327,8 +355,9 @@ std::optional<OpenError> OpenSchema(const fs::path& path, Connection& c) {
     std::string text;
     if ((rc = PragmaText(c.db, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
     if (text != "wal") {
+        // The folder or file system, not the file: nothing to move aside.
         c.Close();
-        return OpenError{SQLITE_ERROR, "cannot use a WAL journal (mode " + text + ")"};
+        return OpenError{SQLITE_CANTOPEN, "cannot use a WAL journal (mode " + text + ")"};
     }
     // FULL: a write that returned survives a crash of the process or the device.
     if ((rc = Exec(c.db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
@@ -353,19 +382,50 @@ std::optional<OpenError> PrepareStatements(Connection& c) {
     return std::nullopt;
 }
 
+// Opens and checks the database, waiting out other processes that hold a lock
+// for a moment (a fresh file switching to WAL takes an exclusive lock that
+// SQLite's busy handler does not wait for).
+std::optional<OpenError> OpenReady(const fs::path& path, Connection& c) {
+    constexpr int kAttempts = 250;  // about 5 s
+    std::optional<OpenError> err;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        err = OpenSchema(path, c);
+        if (!err) err = PrepareStatements(c);
+        if (!err || !IsBusy(err->rc)) return err;
+        c.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return err;
+}
+
 // A usable key for the obscured form, or a clean empty obscured form with a new
 // key when the old one is gone (see Prefs.h).
+//
+// The whole decision runs in one write transaction, which SQLite lets only one
+// process hold: copies of the game starting together on a fresh folder find the
+// key the first one made, and no copy can set aside rows that another has just
+// sealed with a key it has not seen yet.
 void LoadKey(Store& s) {
     const fs::path keyPath = s.dir / kKeyFile;
+    sqlite3* db = s.conn.db;
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot lock {} to load the key ({}); obscured values are unavailable "
+                "this session", s.DbPath().string(), sqlite3_errmsg(db));
+        return;
+    }
+    auto abandon = [&] { Exec(db, "ROLLBACK"); };
+
     std::string why;
     KeyRead read = ReadKeyFile(keyPath, s.key, why);
     if (read == KeyRead::Loaded) {
+        abandon();  // nothing was written
         s.keyUsable = true;
         return;
     }
     if (read == KeyRead::Unusable) {
         auto moved = MoveAside(keyPath, "unreadable", false);
         if (!moved) {
+            abandon();
             s.Defer(LogLevel::Error,
                     "ObscuredPrefs: key file {} cannot be read ({}) nor moved aside ({}); obscured values are "
                     "unavailable this session",
@@ -376,38 +436,59 @@ void LoadKey(Store& s) {
                 why, moved->filename().string());
     }
 
-    sqlite3* db = s.conn.db;
     std::string count;
     if (PragmaText(db, "SELECT count(*) FROM obscured", count) != SQLITE_OK) {
-        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot read {}: {}", s.DbPath().string(), sqlite3_errmsg(db));
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot read {} ({}); obscured values are unavailable this session",
+                s.DbPath().string(), sqlite3_errmsg(db));
+        abandon();
         return;
     }
+    std::string table;
     if (count != "0") {
-        std::string table = "obscured_nokey_" + UtcStamp();
+        table = "obscured_nokey_" + UtcStamp();
         for (int n = 2;; ++n) {
             std::string exists;
             std::string q = fmt::format("SELECT count(*) FROM sqlite_master WHERE name = '{}'", table);
             if (PragmaText(db, q.c_str(), exists) != SQLITE_OK || exists == "0") break;
             table = "obscured_nokey_" + UtcStamp() + "_" + std::to_string(n);
         }
-        std::string sql = fmt::format("BEGIN IMMEDIATE; ALTER TABLE obscured RENAME TO \"{}\"; {} COMMIT;", table, kSchema);
+        std::string sql = fmt::format("ALTER TABLE obscured RENAME TO \"{}\"; {}", table, kSchema);
         if (Exec(db, sql.c_str()) != SQLITE_OK) {
             std::string err = sqlite3_errmsg(db);
-            Exec(db, "ROLLBACK");
+            abandon();
             s.Defer(LogLevel::Error, "ObscuredPrefs: no key for the obscured values in {} and cannot keep them aside ({}); "
                     "obscured values are unavailable this session", s.DbPath().string(), err);
             return;
         }
+    }
+    // The rows are set aside only together with a key of our own: if anything
+    // below fails, the rename is rolled back.
+    if (int err = CreateKeyFile(keyPath, s.key, why); err != 0) {
+        abandon();
+        if (err == EEXIST && ReadKeyFile(keyPath, s.key, why) == KeyRead::Loaded) {
+            // Made by a writer that does not take the lock: it is still the key.
+            s.keyUsable = true;
+            return;
+        }
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot create key file ({}); obscured values are unavailable this session",
+                why);
+        return;
+    }
+    if (Exec(db, "COMMIT") != SQLITE_OK) {
+        std::string err = sqlite3_errmsg(db);
+        // Nobody can have read the key yet: we hold the lock since before it existed.
+        ::unlink(keyPath.c_str());
+        abandon();
+        Seal::Cleanse(s.key);
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot set up a new key in {} ({}); obscured values are unavailable "
+                "this session", s.DbPath().string(), err);
+        return;
+    }
+    if (!table.empty())
         s.Defer(LogLevel::Error,
                 "ObscuredPrefs: no usable key file {} for the {} obscured values in {}; kept them in table {}, "
                 "starting the obscured form empty",
                 keyPath.string(), count, s.DbPath().string(), table);
-    }
-    if (Status st = CreateKeyFile(keyPath, s.key); !st) {
-        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot create key file ({}); obscured values are unavailable this session",
-                st.error());
-        return;
-    }
     s.keyUsable = true;
 }
 
@@ -421,8 +502,7 @@ Status OpenLocked(Store& s, const fs::path& dir) {
     const fs::path dbPath = s.DbPath();
     const bool existed = Exists(dbPath);
     Connection c;
-    std::optional<OpenError> err = OpenSchema(dbPath, c);
-    if (!err) err = PrepareStatements(c);
+    std::optional<OpenError> err = OpenReady(dbPath, c);
     if (err && existed && !IsTransient(err->rc)) {
         auto moved = MoveAside(dbPath, "corrupt", true);
         if (!moved)
@@ -430,8 +510,7 @@ Status OpenLocked(Store& s, const fs::path& dir) {
                                             dbPath.string(), err->why, moved.error()));
         s.Defer(LogLevel::Error, "Prefs: {} is unusable ({}); moved it aside as {} and starting on defaults",
                 dbPath.string(), err->why, moved->filename().string());
-        err = OpenSchema(dbPath, c);
-        if (!err) err = PrepareStatements(c);
+        err = OpenReady(dbPath, c);
     }
     if (err) return Status::Fail(fmt::format("Prefs: cannot open {}: {}", dbPath.string(), err->why));
 

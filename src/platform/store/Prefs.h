@@ -44,6 +44,11 @@
 //    empty with a new key. Restoring the old key file and table by hand recovers
 //    them. If the key file cannot be moved or created, the obscured form stays
 //    unusable for the session (reads default, writes fail).
+//
+// Several processes on one data folder (a second copy of the game): the open
+// waits out their locks, and the key step (read the key, or set old rows aside
+// and make a new key) runs in one write transaction, so copies starting together
+// on a fresh folder all use the key the first one made.
 #include <filesystem>
 #include <string>
 #include <string_view>

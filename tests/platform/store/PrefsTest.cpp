@@ -333,6 +333,68 @@ TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
     EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "last words");
 }
 
+// Several copies of the game started at once on a fresh data folder: one key is
+// made, every copy uses it, and nobody's values are set aside as keyless.
+TEST_F(StoreTest, ProcessesStartingTogetherOnAFreshFolderShareOneKey) {
+    Prefs::Close();
+    constexpr int kChildren = 8;
+    constexpr int kValues = 4;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path dir = m_dir / ("fresh" + std::to_string(round));
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kChildren; ++i) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::alarm(30);  // a stuck child dies rather than hang the suite
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                int code = 0;
+                if (Status st = Prefs::Open(dir); !st) {
+                    fprintf(stderr, "child %d: %s\n", i, st.error().c_str());
+                    code = 10;
+                }
+                for (int k = 0; code == 0 && k < kValues; ++k) {
+                    Status st = ObscuredPrefs::SetInt(fmt::format("child{}_{}", i, k), i * 100 + k);
+                    if (!st) {
+                        fprintf(stderr, "child %d: %s\n", i, st.error().c_str());
+                        code = 20 + k;
+                    }
+                }
+                for (int k = 0; code == 0 && k < kValues; ++k)
+                    if (ObscuredPrefs::GetInt(fmt::format("child{}_{}", i, k), -1) != i * 100 + k) code = 30 + k;
+                Prefs::Close();
+                ::_exit(code);
+            }
+            children.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);  // all children start now
+        for (size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "child " << i << ": " << (WIFEXITED(status) ? "exit " : "signal ")
+                << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        }
+
+        ASSERT_TRUE(Prefs::Open(dir).ok());
+        for (int i = 0; i < kChildren; ++i)
+            for (int k = 0; k < kValues; ++k)
+                EXPECT_EQ(ObscuredPrefs::GetInt(fmt::format("child{}_{}", i, k), -1), i * 100 + k) << i << "_" << k;
+        Prefs::Close();
+        EXPECT_EQ(RawDb(dir / "prefs.sqlite").Query("SELECT count(*) FROM sqlite_master WHERE name LIKE 'obscured_nokey%'"),
+                  "0");
+        EXPECT_THAT(FilesStartingWith(dir, "prefs.key."), IsEmpty());
+        EXPECT_THAT(FilesStartingWith(dir, "prefs.sqlite.corrupt"), IsEmpty());
+    }
+}
+
 // ---- tampering -----------------------------------------------------------------
 
 TEST_F(StoreTest, TamperedObscuredValueReadsAsDefaultWithOneWarning) {
