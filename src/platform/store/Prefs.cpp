@@ -80,13 +80,20 @@ struct Connection {
 };
 
 struct Store {
-    std::mutex mutex;
+    // Recursive: a transaction holds it from begin to end, and the calls made
+    // inside it take it again on the same thread.
+    std::recursive_mutex mutex;
     Connection conn;
     fs::path dir;
     Seal::Key key{};
     bool keyUsable = false;
     bool lazyOpenFailed = false;
     std::set<std::string, std::less<>> warnedKeys;
+    // The open transaction: its depth, and the first failure inside it.
+    int txDepth = 0;
+    bool txFailed = false;
+    std::string txError;
+    std::uint64_t commits = 0;
     // Logged after the lock is released: a log listener may write to the store
     // (the crash reporter keeps errors in it).
     std::vector<std::pair<LogLevel, std::string>> pendingLogs;
@@ -115,6 +122,9 @@ class Locked {
 public:
     Locked() : m_store(TheStore()), m_lock(m_store.mutex) {}
     ~Locked() {
+        // Inside a transaction the lines wait for its end, so that a listener's
+        // write does not land in (or vanish with) the caller's transaction.
+        if (m_store.txDepth > 0) return;
         auto logs = std::move(m_store.pendingLogs);
         m_store.pendingLogs.clear();
         m_lock.unlock();
@@ -126,7 +136,7 @@ public:
 
 private:
     Store& m_store;
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::recursive_mutex> m_lock;
 };
 
 // ---- files -------------------------------------------------------------
@@ -520,6 +530,13 @@ Status OpenLocked(Store& s, const fs::path& dir) {
         st = nullptr;
     }
     s.conn = c;
+    sqlite3_commit_hook(
+        s.conn.db,
+        [](void* counter) {
+            ++*static_cast<std::uint64_t*>(counter);
+            return 0;
+        },
+        &s.commits);
     LoadKey(s);
     if (auto e = PrepareStatements(s.conn)) {
         s.Reset();
@@ -531,6 +548,8 @@ Status OpenLocked(Store& s, const fs::path& dir) {
 // Opens the data folder on first use; false when the store stays closed.
 bool Ready(Store& s) {
     if (s.conn.db) return true;
+    // A transaction never spans two connections: once closed, it stays failed.
+    if (s.txDepth > 0) return false;
     if (s.lazyOpenFailed) return false;
     if (Status st = OpenLocked(s, Paths::DataDir()); !st) {
         s.lazyOpenFailed = true;
@@ -565,17 +584,51 @@ std::string_view ColumnBytes(sqlite3_stmt* st, int col) {
     return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
 }
 
-Status DbFail(Store& s, std::string_view what, std::string_view key) {
-    Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\" in {}: {}", what, key, s.DbPath().string(),
-                                         sqlite3_errmsg(s.conn.db)));
+// A failed write: logged, and inside a transaction it fails the whole of it.
+Status WriteFailed(Store& s, std::string text) {
+    Status st = Status::Fail(std::move(text));
     s.Defer(LogLevel::Error, "{}", st.error());
+    if (s.txDepth > 0 && !s.txFailed) {
+        s.txFailed = true;
+        std::string_view why = st.error();
+        if (why.rfind("Prefs: ", 0) == 0) why.remove_prefix(7);
+        s.txError = why;
+    }
     return st;
 }
 
+Status DbFail(Store& s, std::string_view what, std::string_view key) {
+    return WriteFailed(s, fmt::format("Prefs: cannot {} \"{}\" in {}: {}", what, key, s.DbPath().string(),
+                                      s.conn.db ? sqlite3_errmsg(s.conn.db) : "the store is not open"));
+}
+
 Status NotOpen(Store& s, std::string_view what, std::string_view key) {
-    Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\": the store is not open", what, key));
-    s.Defer(LogLevel::Error, "{}", st.error());
-    return st;
+    return WriteFailed(s, fmt::format("Prefs: cannot {} \"{}\": the store is not open", what, key));
+}
+
+// Why a write may not go ahead: the store is closed, or an earlier write of the
+// open transaction failed (it will be rolled back; nothing after it may land).
+std::optional<Status> WriteBlocked(Store& s, std::string_view what, std::string_view key) {
+    if (!Ready(s)) return NotOpen(s, what, key);
+    if (s.txDepth > 0 && s.txFailed) {
+        Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\": the transaction already failed ({})", what,
+                                             key, s.txError));
+        s.Defer(LogLevel::Error, "{}", st.error());
+        return st;
+    }
+    return std::nullopt;
+}
+
+// Runs the writes of body as one: inside the open transaction if there is one
+// (a failure there fails it), else in a transaction of their own.
+template <typename F>
+bool Atomically(Store& s, F&& body) {
+    if (s.txDepth > 0) return body();
+    sqlite3* db = s.conn.db;
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    if (body() && Exec(db, "COMMIT") == SQLITE_OK) return true;
+    Exec(db, "ROLLBACK");
+    return false;
 }
 
 // ---- plain rows ----------------------------------------------------------
@@ -741,12 +794,9 @@ bool WriteObscured(Store& s, std::string_view key, const Value& v) {
 }
 
 Status SaveObscured(Store& s, std::string_view key, const Value& v) {
-    if (!s.keyUsable) {
-        Status st = Status::Fail(fmt::format("ObscuredPrefs: cannot save \"{}\": no usable key file in {}", key,
-                                             s.dir.string()));
-        s.Defer(LogLevel::Error, "{}", st.error());
-        return st;
-    }
+    if (!s.keyUsable)
+        return WriteFailed(s, fmt::format("ObscuredPrefs: cannot save \"{}\": no usable key file in {}", key,
+                                          s.dir.string()));
     if (!WriteObscured(s, key, v)) return DbFail(s, "save", key);
     return {};
 }
@@ -754,15 +804,9 @@ Status SaveObscured(Store& s, std::string_view key, const Value& v) {
 // The plain value moves into the obscured form in one transaction; on any
 // failure it stays where it was.
 void MoveToObscured(Store& s, std::string_view key, const Value& v) {
-    if (!s.keyUsable) return;
-    sqlite3* db = s.conn.db;
-    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+    if (!s.keyUsable || (s.txDepth > 0 && s.txFailed)) return;
+    if (!Atomically(s, [&] { return WriteObscured(s, key, v) && DeleteRow(s, PlainDelete, key); }))
         DbFail(s, "move the plain value of", key);
-        return;
-    }
-    if (WriteObscured(s, key, v) && DeleteRow(s, PlainDelete, key) && Exec(db, "COMMIT") == SQLITE_OK) return;
-    DbFail(s, "move the plain value of", key);
-    Exec(db, "ROLLBACK");
 }
 
 // ---- the two forms -------------------------------------------------------------
@@ -771,7 +815,7 @@ template <typename T>
 Status SetPlain(std::string_view key, T value) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "save", key);
+    if (auto no = WriteBlocked(s, "save", key)) return *no;
     if (!WritePlain(s, key, Value(std::move(value)))) return DbFail(s, "save", key);
     return {};
 }
@@ -791,7 +835,7 @@ template <typename T>
 Status SetObscured(std::string_view key, T value) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "save", key);
+    if (auto no = WriteBlocked(s, "save", key)) return *no;
     return SaveObscured(s, key, Value(std::move(value)));
 }
 
@@ -815,7 +859,7 @@ T GetObscured(std::string_view key, T def) {
 Status DeleteAllRows(Stmt which) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", "*");
+    if (auto no = WriteBlocked(s, "delete", "*")) return *no;
     Use q(s, which);
     if (q.Step() != SQLITE_DONE) return DbFail(s, "delete", "*");
     if (which == ObscuredDeleteAll) s.warnedKeys.clear();
@@ -829,6 +873,11 @@ namespace Prefs {
 Status Open(const fs::path& dataDir) {
     Locked lock;
     Store& s = *lock;
+    if (s.txDepth > 0) {
+        Status st = Status::Fail(fmt::format("Prefs: cannot open {} inside a transaction", dataDir.string()));
+        s.Defer(LogLevel::Error, "{}", st.error());
+        return st;
+    }
     Status st = OpenLocked(s, dataDir);
     // An explicit folder that fails is not silently swapped for the default one.
     s.lazyOpenFailed = !st.ok();
@@ -838,6 +887,11 @@ Status Open(const fs::path& dataDir) {
 void Close() {
     Locked lock;
     Store& s = *lock;
+    if (s.txDepth > 0 && !s.txFailed) {
+        // Closing rolls the open transaction back: its Commit must say so.
+        s.txFailed = true;
+        s.txError = "the store was closed inside the transaction";
+    }
     s.Reset();
     s.lazyOpenFailed = false;
 }
@@ -845,6 +899,77 @@ void Close() {
 bool IsOpen() {
     Locked lock;
     return (*lock).conn.db != nullptr;
+}
+
+std::uint64_t CommitCount() {
+    Locked lock;
+    return (*lock).commits;
+}
+
+Transaction::Transaction() {
+    Store& s = TheStore();
+    s.mutex.lock();
+    if (s.txDepth > 0) {
+        ++s.txDepth;
+        return;
+    }
+    s.txFailed = false;
+    s.txError.clear();
+    const bool ready = Ready(s);  // may open the store: before the depth counts
+    s.txDepth = 1;
+    if (!ready) {
+        s.txFailed = true;
+        s.txError = "the store is not open";
+    } else if (Exec(s.conn.db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        s.txFailed = true;
+        s.txError = fmt::format("cannot begin a transaction in {}: {}", s.DbPath().string(), sqlite3_errmsg(s.conn.db));
+    }
+}
+
+Transaction::~Transaction() {
+    if (m_open) End(false);
+}
+
+Status Transaction::Commit() {
+    if (!m_open) return Status::Fail("Prefs: this transaction has already ended");
+    return End(true);
+}
+
+Status Transaction::End(bool commit) {
+    m_open = false;
+    Store& s = TheStore();
+    Status result;
+    if (!commit && !s.txFailed) {
+        s.txFailed = true;
+        s.txError = "an inner transaction was left without Commit";
+    }
+    if (--s.txDepth > 0) {
+        // An inner end: the outermost one decides.
+        if (commit && s.txFailed) result = Status::Fail("Prefs: the transaction failed: " + s.txError);
+        s.mutex.unlock();
+        return result;
+    }
+    sqlite3* db = s.conn.db;
+    if (s.txFailed) {
+        if (db && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        // Leaving the outermost one without Commit is the caller's own choice: not an error.
+        if (commit) {
+            result = Status::Fail("Prefs: the transaction failed, nothing of it was saved: " + s.txError);
+            s.Defer(LogLevel::Error, "{}", result.error());
+        }
+    } else if (Exec(db, "COMMIT") != SQLITE_OK) {
+        result = Status::Fail(fmt::format("Prefs: cannot commit a transaction in {}, nothing of it was saved: {}",
+                                          s.DbPath().string(), sqlite3_errmsg(db)));
+        s.Defer(LogLevel::Error, "{}", result.error());
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    }
+    s.txFailed = false;
+    s.txError.clear();
+    auto logs = std::move(s.pendingLogs);
+    s.pendingLogs.clear();
+    s.mutex.unlock();
+    for (auto& [level, text] : logs) Log::Write(level, std::move(text));
+    return result;
 }
 
 }  // namespace Prefs
@@ -867,7 +992,7 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 Status PlayerPrefs::DeleteKey(std::string_view key) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", key);
+    if (auto no = WriteBlocked(s, "delete", key)) return *no;
     if (!DeleteRow(s, PlainDelete, key)) return DbFail(s, "delete", key);
     return {};
 }
@@ -895,14 +1020,9 @@ bool ObscuredPrefs::HasKey(std::string_view key) {
 Status ObscuredPrefs::DeleteKey(std::string_view key) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", key);
-    sqlite3* db = s.conn.db;
-    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return DbFail(s, "delete", key);
-    if (!DeleteRow(s, ObscuredDelete, key) || !DeleteRow(s, PlainDelete, key) || Exec(db, "COMMIT") != SQLITE_OK) {
-        Status st = DbFail(s, "delete", key);
-        Exec(db, "ROLLBACK");
-        return st;
-    }
+    if (auto no = WriteBlocked(s, "delete", key)) return *no;
+    if (!Atomically(s, [&] { return DeleteRow(s, ObscuredDelete, key) && DeleteRow(s, PlainDelete, key); }))
+        return DbFail(s, "delete", key);
     if (auto it = s.warnedKeys.find(key); it != s.warnedKeys.end()) s.warnedKeys.erase(it);
     return {};
 }

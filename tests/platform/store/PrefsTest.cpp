@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
+#include <thread>
 
 #include "platform/store/Prefs.h"
 #include "StoreTestUtil.h"
@@ -183,6 +186,172 @@ TEST_F(StoreTest, FormsAreSeparateNamespaces) {
     ASSERT_TRUE(ObscuredPrefs::DeleteAll().ok());
     EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "log");
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+}
+
+// ---- transactions ----------------------------------------------------------------
+
+TEST_F(StoreTest, TransactionIsOneCommitThatNobodySeesBefore) {
+    const uint64_t before = Prefs::CommitCount();
+    {
+        Prefs::Transaction tx;
+        ASSERT_TRUE(PlayerPrefs::SetInt("a", 1).ok());
+        ASSERT_TRUE(ObscuredPrefs::SetInt("b", 2).ok());
+        ASSERT_TRUE(PlayerPrefs::SetString("c", "x").ok());
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);  // this process reads its own writes
+        EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), std::nullopt);
+        EXPECT_EQ(Prefs::CommitCount(), before);
+        ASSERT_TRUE(tx.Commit().ok());
+        EXPECT_FALSE(tx.Commit().ok());  // once only
+    }
+    EXPECT_EQ(Prefs::CommitCount(), before + 1);
+    EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), "1");
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("b", 0), 2);
+    // Plain writes outside a transaction are a commit each; reads none.
+    const uint64_t mid = Prefs::CommitCount();
+    ASSERT_TRUE(PlayerPrefs::SetInt("a", 3).ok());
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 3);
+    EXPECT_EQ(ObscuredPrefs::GetInt("b", 0), 2);
+    EXPECT_EQ(Prefs::CommitCount(), mid + 1);
+}
+
+// Every way a transaction can end: its writes ("a" plain, "b" obscured) land only
+// when the outermost Commit succeeds.
+TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
+    auto write = [] {
+        EXPECT_TRUE(PlayerPrefs::SetInt("a", 1).ok());
+        EXPECT_TRUE(ObscuredPrefs::SetInt("b", 2).ok());
+    };
+    struct Case {
+        const char* name;
+        std::function<Status()> run;  // the outermost Commit's result, if it ran
+        bool lands;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"committed", [&]() { Prefs::Transaction tx; write(); return tx.Commit(); }, true, 0},
+        {"left without Commit",
+         [&]() {
+             Prefs::Transaction tx;
+             write();
+             return Status::Fail("no Commit");
+         },
+         false, 0},
+        {"nested, both committed",
+         [&]() {
+             Prefs::Transaction outer;
+             {
+                 Prefs::Transaction inner;
+                 write();
+                 EXPECT_TRUE(inner.Commit().ok());
+             }
+             EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), std::nullopt);
+             return outer.Commit();
+         },
+         true, 0},
+        {"inner left without Commit",
+         [&]() {
+             Prefs::Transaction outer;
+             { Prefs::Transaction inner; write(); }
+             return outer.Commit();
+         },
+         false, 1},
+        {"a write inside fails",
+         [&]() {
+             RawDb(Db()).Exec("CREATE TRIGGER no_c BEFORE INSERT ON plain WHEN NEW.key = 'c' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+             Prefs::Transaction tx;
+             write();
+             EXPECT_FALSE(PlayerPrefs::SetInt("c", 3).ok());
+             // Nothing after a failure may land, in either form.
+             EXPECT_FALSE(PlayerPrefs::SetInt("d", 4).ok());
+             EXPECT_FALSE(ObscuredPrefs::DeleteKey("b").ok());
+             Status st = tx.Commit();
+             RawDb(Db()).Exec("DROP TRIGGER no_c");
+             return st;
+         },
+         false, 4},
+        {"store closed inside",
+         [&]() {
+             Prefs::Transaction tx;
+             write();
+             Prefs::Close();
+             EXPECT_FALSE(PlayerPrefs::SetInt("d", 4).ok());  // no silent reopen
+             EXPECT_FALSE(Prefs::Open(m_dir).ok());
+             return tx.Commit();
+         },
+         false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Status st = c.run();
+        EXPECT_EQ(st.ok(), c.lands) << st.error();
+        if (!Prefs::IsOpen()) {
+            ASSERT_TRUE(Prefs::Open(m_dir).ok());
+        }
+        EXPECT_EQ(PlayerPrefs::HasKey("a"), c.lands);
+        EXPECT_EQ(ObscuredPrefs::HasKey("b"), c.lands);
+        EXPECT_FALSE(PlayerPrefs::HasKey("d"));
+        EXPECT_THAT(log.At(LogLevel::Error), SizeIs(c.errors));
+        // The store works as before afterwards.
+        ASSERT_TRUE(PlayerPrefs::SetInt("after", 1).ok());
+        ASSERT_TRUE(PlayerPrefs::DeleteAll().ok());
+        ASSERT_TRUE(ObscuredPrefs::DeleteAll().ok());
+    }
+}
+
+// A read that moves a plain value into the obscured form joins the transaction
+// it happens in, and is undone with it.
+TEST_F(StoreTest, FallbackMoveInsideAnAbandonedTransactionIsUndone) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 7).ok());
+    {
+        Prefs::Transaction tx;
+        EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 7);
+        EXPECT_FALSE(PlayerPrefs::HasKey("Stage"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("Stage", 0), 7);
+    EXPECT_EQ(RawDb(Db()).Query("SELECT count(*) FROM obscured"), "0");
+}
+
+// Log lines raised inside a transaction reach listeners at its end, so a listener
+// that saves them (the crash reporter) is not rolled back with the caller.
+TEST_F(StoreTest, LogLinesInsideATransactionWaitForItsEnd) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 1).ok());
+    RawDb(Db()).ExecBlob("UPDATE obscured SET value = ?1 WHERE key = ?2", std::string(40, 'z'), "Coin");
+    int heard = 0;
+    int id = Log::Subscribe([&](const LogMessage& m) {
+        if (m.level == LogLevel::Log) return;
+        ++heard;
+        (void)PlayerPrefs::SetString("savelog", m.message);
+    });
+    {
+        Prefs::Transaction tx;
+        EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);  // warns
+        EXPECT_EQ(heard, 0);
+    }
+    Log::Unsubscribe(id);
+    EXPECT_EQ(heard, 1);
+    EXPECT_THAT(PlayerPrefs::GetString("savelog", ""), HasSubstr("\"Coin\""));
+}
+
+// Another thread's write waits for the transaction and is not part of it.
+TEST_F(StoreTest, OtherThreadsWaitForATransaction) {
+    std::atomic<bool> done{false};
+    std::thread other;
+    {
+        Prefs::Transaction tx;
+        ASSERT_TRUE(PlayerPrefs::SetInt("mine", 1).ok());
+        other = std::thread([&] {
+            EXPECT_TRUE(PlayerPrefs::SetInt("theirs", 2).ok());
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done.load());
+    }  // abandoned
+    other.join();
+    EXPECT_FALSE(PlayerPrefs::HasKey("mine"));
+    EXPECT_EQ(PlayerPrefs::GetInt("theirs", 0), 2);
 }
 
 // ---- the fallback from obscured to plain -------------------------------------
