@@ -274,6 +274,19 @@ int CreateKeyFile(const fs::path& path, Seal::Key& key, std::string& why) {
     return 0;
 }
 
+// A folder we cannot create files in (read-only, or someone else's) fails
+// the open up front, with the real reason, before SQLite reports it vaguely or a
+// readable old database is mistaken for a damaged one. Returns 0 or errno.
+int ProbeWritable(const fs::path& dir) {
+    const fs::path probe = dir / (".prefs-probe-" + std::to_string(::getpid()));
+    ::unlink(probe.c_str());  // a leftover of a crashed run with the same pid
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
 // ---- database ----------------------------------------------------------
 
 // Another process holds a lock for a moment (starting on the same folder, or
@@ -355,6 +368,8 @@ std::optional<OpenError> OpenSchema(const fs::path& path, Connection& c) {
     if (auto e = CheckHeader(path)) return e;
     auto fail = [&](int rc) {
         OpenError e{rc, c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc)};
+        // SQLite's text for a refused open says nothing of why.
+        if (int sys = c.db ? sqlite3_system_errno(c.db) : 0; sys != 0) e.why += fmt::format(" ({})", std::strerror(sys));
         c.Close();
         return e;
     };
@@ -507,7 +522,10 @@ Status OpenLocked(Store& s, const fs::path& dir) {
     s.dir = dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return Status::Fail(fmt::format("Prefs: cannot create data folder {}: {}", dir.string(), ec.message()));
+    if (ec) return Status::Fail(fmt::format("Prefs: cannot use data folder {}: {}", dir.string(), ec.message()));
+    if (int err = ProbeWritable(dir); err != 0)
+        return Status::Fail(fmt::format("Prefs: cannot use data folder {}: cannot create files in it ({})", dir.string(),
+                                        std::strerror(err)));
 
     const fs::path dbPath = s.DbPath();
     const bool existed = Exists(dbPath);

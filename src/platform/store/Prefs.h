@@ -34,7 +34,8 @@
 //    legacy plain value does not come back through the fallback). DeleteAll
 //    clears the obscured form only; PlayerPrefs::DeleteAll clears the plain one.
 //
-// Damaged files (nothing is overwritten; an error is logged):
+// Damaged files (nothing is overwritten; an error is logged; a file that only
+// cannot be opened or written, as when it is read-only, is not damaged):
 //  - A database that cannot be opened or fails its check is moved aside with its
 //    -wal and -shm as "prefs.sqlite.corrupt-<UTC yyyyMMddTHHmmssZ>" (plus "-2",
 //    "-3"... if taken) and a fresh one is created: the game starts on defaults.
@@ -60,7 +61,10 @@
 namespace Prefs {
 
 // Opens (creating the folder and files if missing) the store in dataDir, closing
-// any store already open. Fails only when no usable database can be made there.
+// any store already open. Fails, naming the folder or file and the reason, when
+// the folder cannot be made or written to (read-only, a file in the way, ...) or
+// no usable database can be made there; nothing is moved aside for a folder or
+// file the process may not write.
 Status Open(const std::filesystem::path& dataDir);
 void Close();
 bool IsOpen();

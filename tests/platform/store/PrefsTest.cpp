@@ -1,3 +1,5 @@
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <iostream>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include "platform/store/Prefs.h"
@@ -467,6 +471,159 @@ TEST_F(StoreTest, AFolderThatCannotHoldTheStoreFailsCleanly) {
     EXPECT_FALSE(Prefs::IsOpen());
     EXPECT_THAT(log.At(LogLevel::Error), SizeIs(1));
     EXPECT_EQ(ReadAll(notDir), "x");
+}
+
+// A data folder the store cannot use: Open says which folder and why, and
+// leaves nothing behind (main reports it and exits).
+struct UnusableFolder {
+    const char* name;
+    std::function<fs::path(const fs::path& tmp)> make;  // returns the folder to open
+    const char* reason;
+};
+
+void ExpectOpenFailsCleanly(const fs::path& tmp, const UnusableFolder& c) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = c.make(tmp);
+    auto listing = [&] {
+        std::set<fs::path> all;
+        for (const auto& e : fs::recursive_directory_iterator(tmp)) all.insert(e.path());
+        return all;
+    };
+    const std::set<fs::path> before = listing();
+    LogCapture log;
+    Status st = Prefs::Open(dir);
+    ASSERT_FALSE(st.ok());
+    EXPECT_THAT(st.error(), HasSubstr(dir.string()));
+    EXPECT_THAT(st.error(), HasSubstr(c.reason));
+    EXPECT_FALSE(Prefs::IsOpen());
+    EXPECT_FALSE(ObscuredPrefs::SetInt("Stage", 1).ok());
+    EXPECT_EQ(listing(), before);  // nothing created, nothing moved aside
+    std::error_code ec;            // lets TearDown remove it
+    fs::permissions(dir, fs::perms::owner_all, ec);
+}
+
+TEST_F(StoreTest, AnUnusableDataFolderIsReportedWithItsReason) {
+    Prefs::Close();
+    const UnusableFolder cases[] = {
+        {"folder is a file",
+         [](const fs::path& tmp) {
+             WriteAll(tmp / "file", "x");
+             return tmp / "file";
+         },
+         "Not a directory"},
+        {"parent is a file",
+         [](const fs::path& tmp) {
+             WriteAll(tmp / "file2", "x");
+             return tmp / "file2" / "parrox";
+         },
+         "Not a directory"},
+        {"name too long", [](const fs::path& tmp) { return tmp / std::string(300, 'n'); }, "File name too long"},
+        {"symlink loop",
+         [](const fs::path& tmp) {
+             fs::create_symlink(tmp / "loop", tmp / "loop");
+             return tmp / "loop";
+         },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) ExpectOpenFailsCleanly(m_dir, c);
+}
+
+// What Open did in a child process run as an ordinary user (root writes through
+// permission bits, and the tests run as root in CI). Empty when there is no user
+// to become.
+struct OpenOutcome {
+    bool ok = false;
+    bool open = false;
+    bool writeFailed = false;
+    std::string error;
+};
+
+std::optional<OpenOutcome> OpenAsOrdinaryUser(const fs::path& dir) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody) return std::nullopt;
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(2);
+        Status st = Prefs::Open(dir);
+        const bool open = Prefs::IsOpen();
+        const bool writeFailed = !ObscuredPrefs::SetInt("Stage", 1).ok();
+        std::string msg = std::string(st.ok() ? "1" : "0") + (open ? "1" : "0") + (writeFailed ? "1" : "0") + st.error();
+        for (size_t put = 0; put < msg.size();) {
+            ssize_t n = ::write(out[1], msg.data() + put, msg.size() - put);
+            if (n <= 0) ::_exit(3);
+            put += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string msg;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) msg.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2 || msg.size() < 3) return std::nullopt;
+    return OpenOutcome{msg[0] == '1', msg[1] == '1', msg[2] == '1', msg.substr(3)};
+}
+
+TEST_F(StoreTest, AReadOnlyDataFolderIsReportedWithItsReason) {
+    Prefs::Close();
+    const bool root = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (root && !nobody) GTEST_SKIP() << "running as root with no ordinary user to become";
+    // The ordinary user owns the folders, as the player owns the data folder.
+    auto handOver = [&](const fs::path& dir) {
+        if (!root) return;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            ASSERT_EQ(::lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << e.path();
+        ASSERT_EQ(::lchown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+
+    struct Case {
+        const char* name;
+        bool withStore;
+    };
+    for (const Case& c : {Case{"empty read-only folder", false}, Case{"read-only folder holding a store", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir / (c.withStore ? "ro-store" : "ro");
+        if (c.withStore) {
+            ASSERT_TRUE(Prefs::Open(dir).ok());
+            ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 6).ok());
+            Prefs::Close();
+        } else {
+            fs::create_directory(dir);
+        }
+        handOver(dir);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        std::set<fs::path> before;
+        for (const auto& e : fs::recursive_directory_iterator(m_dir)) before.insert(e.path());
+
+        std::optional<OpenOutcome> got = OpenAsOrdinaryUser(dir);
+        if (!got) GTEST_SKIP() << "cannot become an ordinary user here";
+        EXPECT_FALSE(got->ok);
+        EXPECT_FALSE(got->open);
+        EXPECT_TRUE(got->writeFailed);
+        EXPECT_THAT(got->error, HasSubstr(dir.string()));
+        EXPECT_THAT(got->error, HasSubstr("Permission denied"));
+
+        std::set<fs::path> after;
+        for (const auto& e : fs::recursive_directory_iterator(m_dir)) after.insert(e.path());
+        EXPECT_EQ(after, before);  // nothing created, nothing moved aside
+        fs::permissions(dir, fs::perms::owner_all);
+        if (c.withStore) {
+            ASSERT_TRUE(Prefs::Open(dir).ok());
+            EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 6);
+            Prefs::Close();
+        }
+    }
 }
 
 // A write that returned survives the process being killed right after.
