@@ -20,8 +20,9 @@ std::string StoreKey(const std::string& key) { return Format::Composite("{0}{1}"
 int ElapseTimer::GetPassedSeconds(const std::string& key) {
     Clock::TimePoint start = StartOf(key);
     auto passed = std::chrono::duration_cast<std::chrono::seconds>(Clock::UtcNow() - start).count();
-    // A clock set back must not take taxes away.
-    if (passed < 0) return 0;
+    // Negative when the clock was set back or the start moved past now: callers
+    // decide what that means for them.
+    if (passed < INT_MIN) return INT_MIN;
     return passed > INT_MAX ? INT_MAX : static_cast<int>(passed);
 }
 

@@ -9,11 +9,13 @@ class ElapseTimer {
 public:
     static inline const std::string TIMER_KEY = "TIMER_";
 
-    // Whole seconds since the start; a timer that does not exist is started (reads 0).
+    // Whole seconds since the start, truncated toward zero (negative when the clock
+    // was set back); a timer that does not exist is started (reads 0).
     static int GetPassedSeconds(const std::string& key);
     static void Remove(const std::string& key);
     static bool HasKey(const std::string& key);
-    // Moves the start sec seconds later; a timer that does not exist is started first.
+    // Moves the start sec seconds later (the reading drops by sec, below 0 if need
+    // be); a timer that does not exist is started first.
     static void AddSeconds(const std::string& key, int sec);
 
 private:

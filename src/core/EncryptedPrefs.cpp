@@ -32,19 +32,25 @@ std::string FloatText(float value) { return Format::Float32(std::floor(value * 1
 
 }  // namespace
 
-void EncryptedPrefs::SetInt(const std::string& key, int value) {
-    PlayerPrefs::SetInt(key, value);
-    SaveEncryption(key, "int", std::to_string(value));
+Status EncryptedPrefs::SetInt(const std::string& key, int value) {
+    Prefs::Transaction tx;
+    if (Status st = PlayerPrefs::SetInt(key, value); !st) return st;
+    if (Status st = SaveEncryption(key, "int", std::to_string(value)); !st) return st;
+    return tx.Commit();
 }
 
-void EncryptedPrefs::SetFloat(const std::string& key, float value) {
-    PlayerPrefs::SetFloat(key, value);
-    SaveEncryption(key, "float", FloatText(value));
+Status EncryptedPrefs::SetFloat(const std::string& key, float value) {
+    Prefs::Transaction tx;
+    if (Status st = PlayerPrefs::SetFloat(key, value); !st) return st;
+    if (Status st = SaveEncryption(key, "float", FloatText(value)); !st) return st;
+    return tx.Commit();
 }
 
-void EncryptedPrefs::SetString(const std::string& key, const std::string& value) {
-    PlayerPrefs::SetString(key, value);
-    SaveEncryption(key, "string", value);
+Status EncryptedPrefs::SetString(const std::string& key, const std::string& value) {
+    Prefs::Transaction tx;
+    if (Status st = PlayerPrefs::SetString(key, value); !st) return st;
+    if (Status st = SaveEncryption(key, "string", value); !st) return st;
+    return tx.Commit();
 }
 
 int EncryptedPrefs::GetInt(const std::string& key, int defaultValue) {
@@ -62,8 +68,11 @@ std::string EncryptedPrefs::GetString(const std::string& key, const std::string&
     return CheckEncryption(key, "string", value) ? value : defaultValue;
 }
 
-void EncryptedPrefs::SetIntList(const std::string& key, const std::vector<int>& list) {
-    for (size_t i = 0; i < list.size(); ++i) SetInt(key + std::to_string(i), list[i]);
+Status EncryptedPrefs::SetIntList(const std::string& key, const std::vector<int>& list) {
+    Prefs::Transaction tx;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (Status st = SetInt(key + std::to_string(i), list[i]); !st) return st;
+    return tx.Commit();
 }
 
 std::vector<int> EncryptedPrefs::GetIntList(const std::string& key) {
@@ -79,19 +88,20 @@ std::vector<int> EncryptedPrefs::GetIntList(const std::string& key) {
 
 bool EncryptedPrefs::HasKey(const std::string& key) { return PlayerPrefs::HasKey(key); }
 
-void EncryptedPrefs::DeleteKey(const std::string& key) {
-    PlayerPrefs::DeleteKey(key);
-    PlayerPrefs::DeleteKey(CheckKey(key));
-    PlayerPrefs::DeleteKey(SaltKey(key));
+Status EncryptedPrefs::DeleteKey(const std::string& key) {
+    Prefs::Transaction tx;
+    for (const std::string& entry : {key, CheckKey(key), SaltKey(key)})
+        if (Status st = PlayerPrefs::DeleteKey(entry); !st) return st;
+    return tx.Commit();
 }
 
 std::string EncryptedPrefs::Md5(std::string_view text) { return Digest::Md5Hex(text); }
 
-void EncryptedPrefs::SaveEncryption(const std::string& key, const std::string& type, const std::string& value) {
+Status EncryptedPrefs::SaveEncryption(const std::string& key, const std::string& type, const std::string& value) {
     int salt = static_cast<int>(std::floor(Random::Value01Exclusive() * kSaltCount));
     if (salt >= kSaltCount) salt = kSaltCount - 1;  // r below 1 can still round up to 5
-    PlayerPrefs::SetString(CheckKey(key), ValueDigest(type, salt, value));
-    PlayerPrefs::SetInt(SaltKey(key), salt);
+    if (Status st = PlayerPrefs::SetString(CheckKey(key), ValueDigest(type, salt, value)); !st) return st;
+    return PlayerPrefs::SetInt(SaltKey(key), salt);
 }
 
 bool EncryptedPrefs::CheckEncryption(const std::string& key, const std::string& type, const std::string& value) {

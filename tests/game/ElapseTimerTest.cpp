@@ -60,11 +60,40 @@ TEST_F(ElapseTimerTest, AddSecondsMovesTheStartLater) {
     EXPECT_EQ(ElapseTimer::GetPassedSeconds("TAX_3"), 20);
 }
 
-TEST_F(ElapseTimerTest, ClockSetBackReadsZero) {
+// Readings below zero are kept as they are: a clock set back or a start moved
+// past now reads negative, truncated toward zero.
+TEST_F(ElapseTimerTest, ReadingsGoBelowZero) {
+    struct Case {
+        const char* name;
+        milliseconds before;  // clock moved after the timer started
+        int addSeconds;
+        int expected;
+    };
+    const Case cases[] = {
+        {"clock set back an hour", -3600s, 0, -3600},
+        {"clock set back 0.5 s truncates to 0", -500ms, 0, 0},
+        {"clock set back 1.5 s truncates to -1", -1500ms, 0, -1},
+        {"60 on 100", 100s, 60, 40},
+        {"100 on 100", 100s, 100, 0},
+        {"5000 on 3600", 3600s, 5000, -1400},
+        {"clock set back, then moved on", -100s, 50, -150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElapseTimer::Remove("T");
+        m_now = sys_days{year{2024} / 3 / 1} + 10h;
+        ASSERT_EQ(ElapseTimer::GetPassedSeconds("T"), 0);
+        Advance(c.before);
+        if (c.addSeconds != 0) ElapseTimer::AddSeconds("T", c.addSeconds);
+        EXPECT_EQ(ElapseTimer::GetPassedSeconds("T"), c.expected);
+    }
+}
+
+TEST_F(ElapseTimerTest, ClockSetBackKeepsTheStart) {
     ElapseTimer::GetPassedSeconds("TAX_0");
     Advance(-3600s);
-    EXPECT_EQ(ElapseTimer::GetPassedSeconds("TAX_0"), 0);
-    // The start is kept: once the clock is past it again the timer counts on.
+    EXPECT_EQ(ElapseTimer::GetPassedSeconds("TAX_0"), -3599);  // 0.7 s after the start, minus an hour
+    // Once the clock is past the start again the timer counts on.
     Advance(3610s);
     EXPECT_EQ(ElapseTimer::GetPassedSeconds("TAX_0"), 10);
 }

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "support/TempDir.h"
 #include "core/EncryptedPrefs.h"
@@ -44,6 +48,25 @@ protected:
         return EncryptedPrefs::Md5(type + "_" + kPrivateKey + "_" + kSalts.at(salt) + "_" + value);
     }
     static int SaltOf(const std::string& key) { return PlayerPrefs::GetInt(key + "_used_key", -1); }
+
+    // SQL on the store's file from a second connection, as another writer would.
+    void Raw(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    // From now on every write or delete of the plain entry `entry` fails, as a
+    // full disk would make it.
+    void FailWritesOf(const std::string& entry) {
+        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
+            Raw(fmt::format("CREATE TRIGGER fail_{0} BEFORE {0} ON plain WHEN {1}.key = '{2}' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                            op, std::string(op) == "DELETE" ? "OLD" : "NEW", entry));
+    }
+    void WritesWorkAgain() { Raw("DROP TRIGGER fail_INSERT; DROP TRIGGER fail_UPDATE; DROP TRIGGER fail_DELETE;"); }
 
     std::filesystem::path m_dir;
 };
@@ -106,6 +129,88 @@ TEST_F(EncryptedPrefsTest, BrokenDigestEntriesFailTheCheck) {
         }
         c.edit(salt);
         EXPECT_EQ(EncryptedPrefs::GetInt("v", -1), -1);
+    }
+}
+
+// The value and its two check entries land together or not at all: a write that
+// fails on the way (a full disk, a crash) leaves the old value readable.
+TEST_F(EncryptedPrefsTest, AWriteThatFailsHalfWayKeepsTheOldValue) {
+    struct Type {
+        const char* name;
+        std::function<Status(int)> set;        // saves the n-th value of the type under "v"
+        std::function<bool(int)> readsAs;      // "v" reads as the n-th value
+    };
+    const Type types[] = {
+        {"int", [](int n) { return EncryptedPrefs::SetInt("v", n); },
+         [](int n) { return EncryptedPrefs::GetInt("v", -1) == n; }},
+        {"float", [](int n) { return EncryptedPrefs::SetFloat("v", n + 0.25f); },
+         [](int n) { return EncryptedPrefs::GetFloat("v", -1) == n + 0.25f; }},
+        {"string", [](int n) { return EncryptedPrefs::SetString("v", "value " + std::to_string(n)); },
+         [](int n) { return EncryptedPrefs::GetString("v", "?") == "value " + std::to_string(n); }},
+    };
+    for (const Type& t : types) {
+        for (const char* entry : {"v", "v_encryption_check", "v_used_key"}) {
+            SCOPED_TRACE(std::string(t.name) + ", failing write of " + entry);
+            ASSERT_TRUE(t.set(1).ok());
+            const std::string oldCheck = PlayerPrefs::GetString("v_encryption_check");
+            const int oldSalt = SaltOf("v");
+            FailWritesOf(entry);
+            const uint64_t commits = Prefs::CommitCount();
+            EXPECT_FALSE(t.set(2).ok());
+            EXPECT_EQ(Prefs::CommitCount(), commits);
+            EXPECT_TRUE(t.readsAs(1));
+            EXPECT_EQ(PlayerPrefs::GetString("v_encryption_check"), oldCheck);
+            EXPECT_EQ(SaltOf("v"), oldSalt);
+            WritesWorkAgain();
+            ASSERT_TRUE(t.set(2).ok());
+            EXPECT_TRUE(t.readsAs(2));
+            EncryptedPrefs::DeleteKey("v");
+        }
+    }
+}
+
+TEST_F(EncryptedPrefsTest, AListOrADeleteThatFailsHalfWayChangesNothing) {
+    ASSERT_TRUE(EncryptedPrefs::SetIntList("L", {1, 2, 3}).ok());
+    FailWritesOf("L2_used_key");
+    EXPECT_FALSE(EncryptedPrefs::SetIntList("L", {7, 8, 9}).ok());
+    EXPECT_THAT(EncryptedPrefs::GetIntList("L"), ElementsAre(1, 2, 3));
+    WritesWorkAgain();
+
+    ASSERT_TRUE(EncryptedPrefs::SetInt("k", 5).ok());
+    FailWritesOf("k_used_key");
+    EXPECT_FALSE(EncryptedPrefs::DeleteKey("k").ok());
+    EXPECT_EQ(EncryptedPrefs::GetInt("k", -1), 5);
+    WritesWorkAgain();
+    ASSERT_TRUE(EncryptedPrefs::DeleteKey("k").ok());
+    EXPECT_FALSE(EncryptedPrefs::HasKey("k"));
+}
+
+// One tamper-checked write is one commit (one disk sync), however many entries it
+// touches; reads commit nothing.
+TEST_F(EncryptedPrefsTest, EachWriteIsOneCommit) {
+    EncryptedPrefs::SetInt("seen", 1);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        uint64_t commits;
+    };
+    const Case cases[] = {
+        {"SetInt", [] { EXPECT_TRUE(EncryptedPrefs::SetInt("a", 1).ok()); }, 1},
+        {"SetFloat", [] { EXPECT_TRUE(EncryptedPrefs::SetFloat("b", 1.5f).ok()); }, 1},
+        {"SetString", [] { EXPECT_TRUE(EncryptedPrefs::SetString("c", "骑士").ok()); }, 1},
+        {"SetIntList of 6", [] { EXPECT_TRUE(EncryptedPrefs::SetIntList("L", {1, 2, 3, 4, 5, 6}).ok()); }, 1},
+        {"DeleteKey", [] { EXPECT_TRUE(EncryptedPrefs::DeleteKey("a").ok()); }, 1},
+        {"reads", [] {
+             EXPECT_EQ(EncryptedPrefs::GetInt("seen", -1), 1);
+             EXPECT_EQ(EncryptedPrefs::GetIntList("L").size(), 6u);
+             EXPECT_TRUE(EncryptedPrefs::HasKey("b"));
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = Prefs::CommitCount();
+        c.run();
+        EXPECT_EQ(Prefs::CommitCount() - before, c.commits);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -79,13 +80,20 @@ struct Connection {
 };
 
 struct Store {
-    std::mutex mutex;
+    // Recursive: a transaction holds it from begin to end, and the calls made
+    // inside it take it again on the same thread.
+    std::recursive_mutex mutex;
     Connection conn;
     fs::path dir;
     Seal::Key key{};
     bool keyUsable = false;
     bool lazyOpenFailed = false;
     std::set<std::string, std::less<>> warnedKeys;
+    // The open transaction: its depth, and the first failure inside it.
+    int txDepth = 0;
+    bool txFailed = false;
+    std::string txError;
+    std::uint64_t commits = 0;
     // Logged after the lock is released: a log listener may write to the store
     // (the crash reporter keeps errors in it).
     std::vector<std::pair<LogLevel, std::string>> pendingLogs;
@@ -114,6 +122,9 @@ class Locked {
 public:
     Locked() : m_store(TheStore()), m_lock(m_store.mutex) {}
     ~Locked() {
+        // Inside a transaction the lines wait for its end, so that a listener's
+        // write does not land in (or vanish with) the caller's transaction.
+        if (m_store.txDepth > 0) return;
         auto logs = std::move(m_store.pendingLogs);
         m_store.pendingLogs.clear();
         m_lock.unlock();
@@ -125,7 +136,7 @@ public:
 
 private:
     Store& m_store;
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::recursive_mutex> m_lock;
 };
 
 // ---- files -------------------------------------------------------------
@@ -223,13 +234,22 @@ KeyRead ReadKeyFile(const fs::path& path, Seal::Key& key, std::string& why) {
 
 
 // Writes a fresh key under a temporary name and links it into place, so a crash
-// never leaves a half-written key and an existing key is never replaced.
-Status CreateKeyFile(const fs::path& path, Seal::Key& key) {
+// never leaves a half-written key and an existing key is never replaced: link()
+// fails with EEXIST when another process got there first. Returns 0 or errno.
+int CreateKeyFile(const fs::path& path, Seal::Key& key, std::string& why) {
     fs::path tmp = WithSuffix(path, ".new-" + std::to_string(::getpid()));
     ::unlink(tmp.c_str());  // a leftover of a crashed run with the same pid
-    if (!Seal::RandomBytes(key.data(), key.size())) return Status::Fail("no random bytes for a new key");
+    if (!Seal::RandomBytes(key.data(), key.size())) {
+        why = "no random bytes for a new key";
+        return EIO;
+    }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::Fail(fmt::format("{}: {}", tmp.string(), std::strerror(errno)));
+    if (fd < 0) {
+        int err = errno;
+        Seal::Cleanse(key);
+        why = fmt::format("{}: {}", tmp.string(), std::strerror(err));
+        return err;
+    }
     std::size_t put = 0;
     int err = 0;
     while (put < key.size()) {
@@ -247,15 +267,42 @@ Status CreateKeyFile(const fs::path& path, Seal::Key& key) {
     ::unlink(tmp.c_str());
     if (err != 0) {
         Seal::Cleanse(key);
-        return Status::Fail(fmt::format("{}: {}", path.string(), std::strerror(err)));
+        why = fmt::format("{}: {}", path.string(), std::strerror(err));
+        return err;
     }
     SyncDir(path.parent_path());
-    return {};
+    return 0;
+}
+
+// A folder we cannot create files in (read-only, or someone else's) fails
+// the open up front, with the real reason, before SQLite reports it vaguely or a
+// readable old database is mistaken for a damaged one. Returns 0 or errno.
+int ProbeWritable(const fs::path& dir) {
+    const fs::path probe = dir / (".prefs-probe-" + std::to_string(::getpid()));
+    ::unlink(probe.c_str());  // a leftover of a crashed run with the same pid
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
 }
 
 // ---- database ----------------------------------------------------------
 
-// Errors that say nothing about the file itself: never a reason to move it aside.
+// Another process holds a lock for a moment (starting on the same folder, or
+// writing): worth waiting for.
+bool IsBusy(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Errors that say nothing about the file's content (busy, out of memory or disk,
+// no permission, a read-only folder): never a reason to move it aside.
 bool IsTransient(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
@@ -263,6 +310,10 @@ bool IsTransient(int rc) {
         case SQLITE_NOMEM:
         case SQLITE_INTERRUPT:
         case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
             return true;
         default:
             return false;
@@ -317,6 +368,8 @@ std::optional<OpenError> OpenSchema(const fs::path& path, Connection& c) {
     if (auto e = CheckHeader(path)) return e;
     auto fail = [&](int rc) {
         OpenError e{rc, c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc)};
+        // SQLite's text for a refused open says nothing of why.
+        if (int sys = c.db ? sqlite3_system_errno(c.db) : 0; sys != 0) e.why += fmt::format(" ({})", std::strerror(sys));
         c.Close();
         return e;
     };
@@ -327,8 +380,9 @@ std::optional<OpenError> OpenSchema(const fs::path& path, Connection& c) {
     std::string text;
     if ((rc = PragmaText(c.db, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
     if (text != "wal") {
+        // The folder or file system, not the file: nothing to move aside.
         c.Close();
-        return OpenError{SQLITE_ERROR, "cannot use a WAL journal (mode " + text + ")"};
+        return OpenError{SQLITE_CANTOPEN, "cannot use a WAL journal (mode " + text + ")"};
     }
     // FULL: a write that returned survives a crash of the process or the device.
     if ((rc = Exec(c.db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
@@ -353,19 +407,50 @@ std::optional<OpenError> PrepareStatements(Connection& c) {
     return std::nullopt;
 }
 
+// Opens and checks the database, waiting out other processes that hold a lock
+// for a moment (a fresh file switching to WAL takes an exclusive lock that
+// SQLite's busy handler does not wait for).
+std::optional<OpenError> OpenReady(const fs::path& path, Connection& c) {
+    constexpr int kAttempts = 250;  // about 5 s
+    std::optional<OpenError> err;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        err = OpenSchema(path, c);
+        if (!err) err = PrepareStatements(c);
+        if (!err || !IsBusy(err->rc)) return err;
+        c.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return err;
+}
+
 // A usable key for the obscured form, or a clean empty obscured form with a new
 // key when the old one is gone (see Prefs.h).
+//
+// The whole decision runs in one write transaction, which SQLite lets only one
+// process hold: copies of the game starting together on a fresh folder find the
+// key the first one made, and no copy can set aside rows that another has just
+// sealed with a key it has not seen yet.
 void LoadKey(Store& s) {
     const fs::path keyPath = s.dir / kKeyFile;
+    sqlite3* db = s.conn.db;
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot lock {} to load the key ({}); obscured values are unavailable "
+                "this session", s.DbPath().string(), sqlite3_errmsg(db));
+        return;
+    }
+    auto abandon = [&] { Exec(db, "ROLLBACK"); };
+
     std::string why;
     KeyRead read = ReadKeyFile(keyPath, s.key, why);
     if (read == KeyRead::Loaded) {
+        abandon();  // nothing was written
         s.keyUsable = true;
         return;
     }
     if (read == KeyRead::Unusable) {
         auto moved = MoveAside(keyPath, "unreadable", false);
         if (!moved) {
+            abandon();
             s.Defer(LogLevel::Error,
                     "ObscuredPrefs: key file {} cannot be read ({}) nor moved aside ({}); obscured values are "
                     "unavailable this session",
@@ -376,38 +461,59 @@ void LoadKey(Store& s) {
                 why, moved->filename().string());
     }
 
-    sqlite3* db = s.conn.db;
     std::string count;
     if (PragmaText(db, "SELECT count(*) FROM obscured", count) != SQLITE_OK) {
-        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot read {}: {}", s.DbPath().string(), sqlite3_errmsg(db));
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot read {} ({}); obscured values are unavailable this session",
+                s.DbPath().string(), sqlite3_errmsg(db));
+        abandon();
         return;
     }
+    std::string table;
     if (count != "0") {
-        std::string table = "obscured_nokey_" + UtcStamp();
+        table = "obscured_nokey_" + UtcStamp();
         for (int n = 2;; ++n) {
             std::string exists;
             std::string q = fmt::format("SELECT count(*) FROM sqlite_master WHERE name = '{}'", table);
             if (PragmaText(db, q.c_str(), exists) != SQLITE_OK || exists == "0") break;
             table = "obscured_nokey_" + UtcStamp() + "_" + std::to_string(n);
         }
-        std::string sql = fmt::format("BEGIN IMMEDIATE; ALTER TABLE obscured RENAME TO \"{}\"; {} COMMIT;", table, kSchema);
+        std::string sql = fmt::format("ALTER TABLE obscured RENAME TO \"{}\"; {}", table, kSchema);
         if (Exec(db, sql.c_str()) != SQLITE_OK) {
             std::string err = sqlite3_errmsg(db);
-            Exec(db, "ROLLBACK");
+            abandon();
             s.Defer(LogLevel::Error, "ObscuredPrefs: no key for the obscured values in {} and cannot keep them aside ({}); "
                     "obscured values are unavailable this session", s.DbPath().string(), err);
             return;
         }
+    }
+    // The rows are set aside only together with a key of our own: if anything
+    // below fails, the rename is rolled back.
+    if (int err = CreateKeyFile(keyPath, s.key, why); err != 0) {
+        abandon();
+        if (err == EEXIST && ReadKeyFile(keyPath, s.key, why) == KeyRead::Loaded) {
+            // Made by a writer that does not take the lock: it is still the key.
+            s.keyUsable = true;
+            return;
+        }
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot create key file ({}); obscured values are unavailable this session",
+                why);
+        return;
+    }
+    if (Exec(db, "COMMIT") != SQLITE_OK) {
+        std::string err = sqlite3_errmsg(db);
+        // Nobody can have read the key yet: we hold the lock since before it existed.
+        ::unlink(keyPath.c_str());
+        abandon();
+        Seal::Cleanse(s.key);
+        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot set up a new key in {} ({}); obscured values are unavailable "
+                "this session", s.DbPath().string(), err);
+        return;
+    }
+    if (!table.empty())
         s.Defer(LogLevel::Error,
                 "ObscuredPrefs: no usable key file {} for the {} obscured values in {}; kept them in table {}, "
                 "starting the obscured form empty",
                 keyPath.string(), count, s.DbPath().string(), table);
-    }
-    if (Status st = CreateKeyFile(keyPath, s.key); !st) {
-        s.Defer(LogLevel::Error, "ObscuredPrefs: cannot create key file ({}); obscured values are unavailable this session",
-                st.error());
-        return;
-    }
     s.keyUsable = true;
 }
 
@@ -416,13 +522,15 @@ Status OpenLocked(Store& s, const fs::path& dir) {
     s.dir = dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return Status::Fail(fmt::format("Prefs: cannot create data folder {}: {}", dir.string(), ec.message()));
+    if (ec) return Status::Fail(fmt::format("Prefs: cannot use data folder {}: {}", dir.string(), ec.message()));
+    if (int err = ProbeWritable(dir); err != 0)
+        return Status::Fail(fmt::format("Prefs: cannot use data folder {}: cannot create files in it ({})", dir.string(),
+                                        std::strerror(err)));
 
     const fs::path dbPath = s.DbPath();
     const bool existed = Exists(dbPath);
     Connection c;
-    std::optional<OpenError> err = OpenSchema(dbPath, c);
-    if (!err) err = PrepareStatements(c);
+    std::optional<OpenError> err = OpenReady(dbPath, c);
     if (err && existed && !IsTransient(err->rc)) {
         auto moved = MoveAside(dbPath, "corrupt", true);
         if (!moved)
@@ -430,8 +538,7 @@ Status OpenLocked(Store& s, const fs::path& dir) {
                                             dbPath.string(), err->why, moved.error()));
         s.Defer(LogLevel::Error, "Prefs: {} is unusable ({}); moved it aside as {} and starting on defaults",
                 dbPath.string(), err->why, moved->filename().string());
-        err = OpenSchema(dbPath, c);
-        if (!err) err = PrepareStatements(c);
+        err = OpenReady(dbPath, c);
     }
     if (err) return Status::Fail(fmt::format("Prefs: cannot open {}: {}", dbPath.string(), err->why));
 
@@ -441,6 +548,13 @@ Status OpenLocked(Store& s, const fs::path& dir) {
         st = nullptr;
     }
     s.conn = c;
+    sqlite3_commit_hook(
+        s.conn.db,
+        [](void* counter) {
+            ++*static_cast<std::uint64_t*>(counter);
+            return 0;
+        },
+        &s.commits);
     LoadKey(s);
     if (auto e = PrepareStatements(s.conn)) {
         s.Reset();
@@ -452,6 +566,8 @@ Status OpenLocked(Store& s, const fs::path& dir) {
 // Opens the data folder on first use; false when the store stays closed.
 bool Ready(Store& s) {
     if (s.conn.db) return true;
+    // A transaction never spans two connections: once closed, it stays failed.
+    if (s.txDepth > 0) return false;
     if (s.lazyOpenFailed) return false;
     if (Status st = OpenLocked(s, Paths::DataDir()); !st) {
         s.lazyOpenFailed = true;
@@ -486,17 +602,51 @@ std::string_view ColumnBytes(sqlite3_stmt* st, int col) {
     return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
 }
 
-Status DbFail(Store& s, std::string_view what, std::string_view key) {
-    Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\" in {}: {}", what, key, s.DbPath().string(),
-                                         sqlite3_errmsg(s.conn.db)));
+// A failed write: logged, and inside a transaction it fails the whole of it.
+Status WriteFailed(Store& s, std::string text) {
+    Status st = Status::Fail(std::move(text));
     s.Defer(LogLevel::Error, "{}", st.error());
+    if (s.txDepth > 0 && !s.txFailed) {
+        s.txFailed = true;
+        std::string_view why = st.error();
+        if (why.rfind("Prefs: ", 0) == 0) why.remove_prefix(7);
+        s.txError = why;
+    }
     return st;
 }
 
+Status DbFail(Store& s, std::string_view what, std::string_view key) {
+    return WriteFailed(s, fmt::format("Prefs: cannot {} \"{}\" in {}: {}", what, key, s.DbPath().string(),
+                                      s.conn.db ? sqlite3_errmsg(s.conn.db) : "the store is not open"));
+}
+
 Status NotOpen(Store& s, std::string_view what, std::string_view key) {
-    Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\": the store is not open", what, key));
-    s.Defer(LogLevel::Error, "{}", st.error());
-    return st;
+    return WriteFailed(s, fmt::format("Prefs: cannot {} \"{}\": the store is not open", what, key));
+}
+
+// Why a write may not go ahead: the store is closed, or an earlier write of the
+// open transaction failed (it will be rolled back; nothing after it may land).
+std::optional<Status> WriteBlocked(Store& s, std::string_view what, std::string_view key) {
+    if (!Ready(s)) return NotOpen(s, what, key);
+    if (s.txDepth > 0 && s.txFailed) {
+        Status st = Status::Fail(fmt::format("Prefs: cannot {} \"{}\": the transaction already failed ({})", what,
+                                             key, s.txError));
+        s.Defer(LogLevel::Error, "{}", st.error());
+        return st;
+    }
+    return std::nullopt;
+}
+
+// Runs the writes of body as one: inside the open transaction if there is one
+// (a failure there fails it), else in a transaction of their own.
+template <typename F>
+bool Atomically(Store& s, F&& body) {
+    if (s.txDepth > 0) return body();
+    sqlite3* db = s.conn.db;
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    if (body() && Exec(db, "COMMIT") == SQLITE_OK) return true;
+    Exec(db, "ROLLBACK");
+    return false;
 }
 
 // ---- plain rows ----------------------------------------------------------
@@ -662,12 +812,9 @@ bool WriteObscured(Store& s, std::string_view key, const Value& v) {
 }
 
 Status SaveObscured(Store& s, std::string_view key, const Value& v) {
-    if (!s.keyUsable) {
-        Status st = Status::Fail(fmt::format("ObscuredPrefs: cannot save \"{}\": no usable key file in {}", key,
-                                             s.dir.string()));
-        s.Defer(LogLevel::Error, "{}", st.error());
-        return st;
-    }
+    if (!s.keyUsable)
+        return WriteFailed(s, fmt::format("ObscuredPrefs: cannot save \"{}\": no usable key file in {}", key,
+                                          s.dir.string()));
     if (!WriteObscured(s, key, v)) return DbFail(s, "save", key);
     return {};
 }
@@ -675,15 +822,9 @@ Status SaveObscured(Store& s, std::string_view key, const Value& v) {
 // The plain value moves into the obscured form in one transaction; on any
 // failure it stays where it was.
 void MoveToObscured(Store& s, std::string_view key, const Value& v) {
-    if (!s.keyUsable) return;
-    sqlite3* db = s.conn.db;
-    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+    if (!s.keyUsable || (s.txDepth > 0 && s.txFailed)) return;
+    if (!Atomically(s, [&] { return WriteObscured(s, key, v) && DeleteRow(s, PlainDelete, key); }))
         DbFail(s, "move the plain value of", key);
-        return;
-    }
-    if (WriteObscured(s, key, v) && DeleteRow(s, PlainDelete, key) && Exec(db, "COMMIT") == SQLITE_OK) return;
-    DbFail(s, "move the plain value of", key);
-    Exec(db, "ROLLBACK");
 }
 
 // ---- the two forms -------------------------------------------------------------
@@ -692,7 +833,7 @@ template <typename T>
 Status SetPlain(std::string_view key, T value) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "save", key);
+    if (auto no = WriteBlocked(s, "save", key)) return *no;
     if (!WritePlain(s, key, Value(std::move(value)))) return DbFail(s, "save", key);
     return {};
 }
@@ -712,7 +853,7 @@ template <typename T>
 Status SetObscured(std::string_view key, T value) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "save", key);
+    if (auto no = WriteBlocked(s, "save", key)) return *no;
     return SaveObscured(s, key, Value(std::move(value)));
 }
 
@@ -736,7 +877,7 @@ T GetObscured(std::string_view key, T def) {
 Status DeleteAllRows(Stmt which) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", "*");
+    if (auto no = WriteBlocked(s, "delete", "*")) return *no;
     Use q(s, which);
     if (q.Step() != SQLITE_DONE) return DbFail(s, "delete", "*");
     if (which == ObscuredDeleteAll) s.warnedKeys.clear();
@@ -750,6 +891,11 @@ namespace Prefs {
 Status Open(const fs::path& dataDir) {
     Locked lock;
     Store& s = *lock;
+    if (s.txDepth > 0) {
+        Status st = Status::Fail(fmt::format("Prefs: cannot open {} inside a transaction", dataDir.string()));
+        s.Defer(LogLevel::Error, "{}", st.error());
+        return st;
+    }
     Status st = OpenLocked(s, dataDir);
     // An explicit folder that fails is not silently swapped for the default one.
     s.lazyOpenFailed = !st.ok();
@@ -759,6 +905,11 @@ Status Open(const fs::path& dataDir) {
 void Close() {
     Locked lock;
     Store& s = *lock;
+    if (s.txDepth > 0 && !s.txFailed) {
+        // Closing rolls the open transaction back: its Commit must say so.
+        s.txFailed = true;
+        s.txError = "the store was closed inside the transaction";
+    }
     s.Reset();
     s.lazyOpenFailed = false;
 }
@@ -766,6 +917,77 @@ void Close() {
 bool IsOpen() {
     Locked lock;
     return (*lock).conn.db != nullptr;
+}
+
+std::uint64_t CommitCount() {
+    Locked lock;
+    return (*lock).commits;
+}
+
+Transaction::Transaction() {
+    Store& s = TheStore();
+    s.mutex.lock();
+    if (s.txDepth > 0) {
+        ++s.txDepth;
+        return;
+    }
+    s.txFailed = false;
+    s.txError.clear();
+    const bool ready = Ready(s);  // may open the store: before the depth counts
+    s.txDepth = 1;
+    if (!ready) {
+        s.txFailed = true;
+        s.txError = "the store is not open";
+    } else if (Exec(s.conn.db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        s.txFailed = true;
+        s.txError = fmt::format("cannot begin a transaction in {}: {}", s.DbPath().string(), sqlite3_errmsg(s.conn.db));
+    }
+}
+
+Transaction::~Transaction() {
+    if (m_open) End(false);
+}
+
+Status Transaction::Commit() {
+    if (!m_open) return Status::Fail("Prefs: this transaction has already ended");
+    return End(true);
+}
+
+Status Transaction::End(bool commit) {
+    m_open = false;
+    Store& s = TheStore();
+    Status result;
+    if (!commit && !s.txFailed) {
+        s.txFailed = true;
+        s.txError = "an inner transaction was left without Commit";
+    }
+    if (--s.txDepth > 0) {
+        // An inner end: the outermost one decides.
+        if (commit && s.txFailed) result = Status::Fail("Prefs: the transaction failed: " + s.txError);
+        s.mutex.unlock();
+        return result;
+    }
+    sqlite3* db = s.conn.db;
+    if (s.txFailed) {
+        if (db && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        // Leaving the outermost one without Commit is the caller's own choice: not an error.
+        if (commit) {
+            result = Status::Fail("Prefs: the transaction failed, nothing of it was saved: " + s.txError);
+            s.Defer(LogLevel::Error, "{}", result.error());
+        }
+    } else if (Exec(db, "COMMIT") != SQLITE_OK) {
+        result = Status::Fail(fmt::format("Prefs: cannot commit a transaction in {}, nothing of it was saved: {}",
+                                          s.DbPath().string(), sqlite3_errmsg(db)));
+        s.Defer(LogLevel::Error, "{}", result.error());
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    }
+    s.txFailed = false;
+    s.txError.clear();
+    auto logs = std::move(s.pendingLogs);
+    s.pendingLogs.clear();
+    s.mutex.unlock();
+    for (auto& [level, text] : logs) Log::Write(level, std::move(text));
+    return result;
 }
 
 }  // namespace Prefs
@@ -788,7 +1010,7 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 Status PlayerPrefs::DeleteKey(std::string_view key) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", key);
+    if (auto no = WriteBlocked(s, "delete", key)) return *no;
     if (!DeleteRow(s, PlainDelete, key)) return DbFail(s, "delete", key);
     return {};
 }
@@ -816,14 +1038,9 @@ bool ObscuredPrefs::HasKey(std::string_view key) {
 Status ObscuredPrefs::DeleteKey(std::string_view key) {
     Locked lock;
     Store& s = *lock;
-    if (!Ready(s)) return NotOpen(s, "delete", key);
-    sqlite3* db = s.conn.db;
-    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return DbFail(s, "delete", key);
-    if (!DeleteRow(s, ObscuredDelete, key) || !DeleteRow(s, PlainDelete, key) || Exec(db, "COMMIT") != SQLITE_OK) {
-        Status st = DbFail(s, "delete", key);
-        Exec(db, "ROLLBACK");
-        return st;
-    }
+    if (auto no = WriteBlocked(s, "delete", key)) return *no;
+    if (!Atomically(s, [&] { return DeleteRow(s, ObscuredDelete, key) && DeleteRow(s, PlainDelete, key); }))
+        return DbFail(s, "delete", key);
     if (auto it = s.warnedKeys.find(key); it != s.warnedKeys.end()) s.warnedKeys.erase(it);
     return {};
 }

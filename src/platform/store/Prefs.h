@@ -10,7 +10,8 @@
 // Values are typed: int, float, string, bool are four distinct types, and a read
 // of one type on a key that holds another returns the default.
 //
-// Every write is committed (WAL, synchronous=FULL) before the call returns.
+// Every write is committed (WAL, synchronous=FULL) before the call returns,
+// unless it is made inside a Prefs::Transaction (then at its Commit).
 // Reads never fail: anything missing, mistyped or unreadable is the default.
 // Writes return a Status and also log an error when they fail, since most game
 // code does not look at the result.
@@ -33,7 +34,8 @@
 //    legacy plain value does not come back through the fallback). DeleteAll
 //    clears the obscured form only; PlayerPrefs::DeleteAll clears the plain one.
 //
-// Damaged files (nothing is overwritten; an error is logged):
+// Damaged files (nothing is overwritten; an error is logged; a file that only
+// cannot be opened or written, as when it is read-only, is not damaged):
 //  - A database that cannot be opened or fails its check is moved aside with its
 //    -wal and -shm as "prefs.sqlite.corrupt-<UTC yyyyMMddTHHmmssZ>" (plus "-2",
 //    "-3"... if taken) and a fresh one is created: the game starts on defaults.
@@ -44,6 +46,12 @@
 //    empty with a new key. Restoring the old key file and table by hand recovers
 //    them. If the key file cannot be moved or created, the obscured form stays
 //    unusable for the session (reads default, writes fail).
+//
+// Several processes on one data folder (a second copy of the game): the open
+// waits out their locks, and the key step (read the key, or set old rows aside
+// and make a new key) runs in one write transaction, so copies starting together
+// on a fresh folder all use the key the first one made.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,10 +61,45 @@
 namespace Prefs {
 
 // Opens (creating the folder and files if missing) the store in dataDir, closing
-// any store already open. Fails only when no usable database can be made there.
+// any store already open. Fails, naming the folder or file and the reason, when
+// the folder cannot be made or written to (read-only, a file in the way, ...) or
+// no usable database can be made there; nothing is moved aside for a folder or
+// file the process may not write.
 Status Open(const std::filesystem::path& dataDir);
 void Close();
 bool IsOpen();
+
+// Commits made by this process so far (tests and diagnostics).
+std::uint64_t CommitCount();
+
+// Groups writes of both forms into one commit: all of them land, or none.
+//
+//     Prefs::Transaction tx;
+//     if (!PlayerPrefs::SetInt("a", 1)) return ...;   // the destructor rolls back
+//     if (!PlayerPrefs::SetString("b", "x")) return ...;
+//     return tx.Commit();
+//
+// Transactions nest: an inner one joins the outermost, and its Commit only says
+// whether everything so far went well. A failed write inside fails the whole
+// transaction: later writes are refused and the outermost Commit rolls back and
+// returns the first failure. An inner transaction left without Commit does the
+// same; the outermost one left without Commit rolls back quietly.
+// The transaction holds the store for its thread: other threads' calls wait for
+// its end. Log lines raised inside it are written at its end. Open is refused
+// inside a transaction; Close inside one makes it fail.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Status Commit();
+
+private:
+    Status End(bool commit);
+    bool m_open = true;
+};
 
 }  // namespace Prefs
 

@@ -1,12 +1,21 @@
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <iostream>
+#include <ostream>
+#include <set>
+#include <thread>
 
 #include "platform/store/Prefs.h"
 #include "StoreTestUtil.h"
@@ -39,6 +48,10 @@ Form MakeForm(const char* name) {
             &P::GetString, &P::SetBool, &P::GetBool, &P::HasKey, &P::DeleteKey, &P::DeleteAll};
 }
 
+// Printed as its name: gtest would otherwise dump the function pointers' bytes
+// into every test's listed name, different in each build.
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
 const Form kPlain = MakeForm<PlayerPrefs>("Plain");
 const Form kObscured = MakeForm<ObscuredPrefs>("Obscured");
 
@@ -46,6 +59,28 @@ class BothForms : public StoreTest, public ::testing::WithParamInterface<Form> {
 
 INSTANTIATE_TEST_SUITE_P(Prefs, BothForms, ::testing::Values(kPlain, kObscured),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Test names (and the parameter shown beside them in listings and in ctest) stay
+// short, printable and the same from build to build.
+TEST(PrefsTestNames, ParametersPrintAsPlainWords) {
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    int checked = 0;
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& t = *suite.GetTestInfo(j);
+            if (!t.value_param()) continue;
+            const std::string param = t.value_param();
+            SCOPED_TRACE(std::string(suite.name()) + "." + t.name());
+            EXPECT_LE(param.size(), 40u) << param.substr(0, 80);
+            EXPECT_EQ(param.find_first_of("<>"), std::string::npos) << param.substr(0, 80);
+            EXPECT_TRUE(std::all_of(param.begin(), param.end(), [](char c) { return c > ' ' && c < 127; }))
+                << param.substr(0, 80);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_P(BothForms, ValuesRoundTripAcrossReopen) {
     const Form& f = GetParam();
@@ -155,6 +190,172 @@ TEST_F(StoreTest, FormsAreSeparateNamespaces) {
     ASSERT_TRUE(ObscuredPrefs::DeleteAll().ok());
     EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "log");
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+}
+
+// ---- transactions ----------------------------------------------------------------
+
+TEST_F(StoreTest, TransactionIsOneCommitThatNobodySeesBefore) {
+    const uint64_t before = Prefs::CommitCount();
+    {
+        Prefs::Transaction tx;
+        ASSERT_TRUE(PlayerPrefs::SetInt("a", 1).ok());
+        ASSERT_TRUE(ObscuredPrefs::SetInt("b", 2).ok());
+        ASSERT_TRUE(PlayerPrefs::SetString("c", "x").ok());
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);  // this process reads its own writes
+        EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), std::nullopt);
+        EXPECT_EQ(Prefs::CommitCount(), before);
+        ASSERT_TRUE(tx.Commit().ok());
+        EXPECT_FALSE(tx.Commit().ok());  // once only
+    }
+    EXPECT_EQ(Prefs::CommitCount(), before + 1);
+    EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), "1");
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("b", 0), 2);
+    // Plain writes outside a transaction are a commit each; reads none.
+    const uint64_t mid = Prefs::CommitCount();
+    ASSERT_TRUE(PlayerPrefs::SetInt("a", 3).ok());
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 3);
+    EXPECT_EQ(ObscuredPrefs::GetInt("b", 0), 2);
+    EXPECT_EQ(Prefs::CommitCount(), mid + 1);
+}
+
+// Every way a transaction can end: its writes ("a" plain, "b" obscured) land only
+// when the outermost Commit succeeds.
+TEST_F(StoreTest, TransactionsLandWholeOrNotAtAll) {
+    auto write = [] {
+        EXPECT_TRUE(PlayerPrefs::SetInt("a", 1).ok());
+        EXPECT_TRUE(ObscuredPrefs::SetInt("b", 2).ok());
+    };
+    struct Case {
+        const char* name;
+        std::function<Status()> run;  // the outermost Commit's result, if it ran
+        bool lands;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"committed", [&]() { Prefs::Transaction tx; write(); return tx.Commit(); }, true, 0},
+        {"left without Commit",
+         [&]() {
+             Prefs::Transaction tx;
+             write();
+             return Status::Fail("no Commit");
+         },
+         false, 0},
+        {"nested, both committed",
+         [&]() {
+             Prefs::Transaction outer;
+             {
+                 Prefs::Transaction inner;
+                 write();
+                 EXPECT_TRUE(inner.Commit().ok());
+             }
+             EXPECT_EQ(RawDb(Db()).Query("SELECT value FROM plain WHERE key = 'a'"), std::nullopt);
+             return outer.Commit();
+         },
+         true, 0},
+        {"inner left without Commit",
+         [&]() {
+             Prefs::Transaction outer;
+             { Prefs::Transaction inner; write(); }
+             return outer.Commit();
+         },
+         false, 1},
+        {"a write inside fails",
+         [&]() {
+             RawDb(Db()).Exec("CREATE TRIGGER no_c BEFORE INSERT ON plain WHEN NEW.key = 'c' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+             Prefs::Transaction tx;
+             write();
+             EXPECT_FALSE(PlayerPrefs::SetInt("c", 3).ok());
+             // Nothing after a failure may land, in either form.
+             EXPECT_FALSE(PlayerPrefs::SetInt("d", 4).ok());
+             EXPECT_FALSE(ObscuredPrefs::DeleteKey("b").ok());
+             Status st = tx.Commit();
+             RawDb(Db()).Exec("DROP TRIGGER no_c");
+             return st;
+         },
+         false, 4},
+        {"store closed inside",
+         [&]() {
+             Prefs::Transaction tx;
+             write();
+             Prefs::Close();
+             EXPECT_FALSE(PlayerPrefs::SetInt("d", 4).ok());  // no silent reopen
+             EXPECT_FALSE(Prefs::Open(m_dir).ok());
+             return tx.Commit();
+         },
+         false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Status st = c.run();
+        EXPECT_EQ(st.ok(), c.lands) << st.error();
+        if (!Prefs::IsOpen()) {
+            ASSERT_TRUE(Prefs::Open(m_dir).ok());
+        }
+        EXPECT_EQ(PlayerPrefs::HasKey("a"), c.lands);
+        EXPECT_EQ(ObscuredPrefs::HasKey("b"), c.lands);
+        EXPECT_FALSE(PlayerPrefs::HasKey("d"));
+        EXPECT_THAT(log.At(LogLevel::Error), SizeIs(c.errors));
+        // The store works as before afterwards.
+        ASSERT_TRUE(PlayerPrefs::SetInt("after", 1).ok());
+        ASSERT_TRUE(PlayerPrefs::DeleteAll().ok());
+        ASSERT_TRUE(ObscuredPrefs::DeleteAll().ok());
+    }
+}
+
+// A read that moves a plain value into the obscured form joins the transaction
+// it happens in, and is undone with it.
+TEST_F(StoreTest, FallbackMoveInsideAnAbandonedTransactionIsUndone) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("Stage", 7).ok());
+    {
+        Prefs::Transaction tx;
+        EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 7);
+        EXPECT_FALSE(PlayerPrefs::HasKey("Stage"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("Stage", 0), 7);
+    EXPECT_EQ(RawDb(Db()).Query("SELECT count(*) FROM obscured"), "0");
+}
+
+// Log lines raised inside a transaction reach listeners at its end, so a listener
+// that saves them (the crash reporter) is not rolled back with the caller.
+TEST_F(StoreTest, LogLinesInsideATransactionWaitForItsEnd) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 1).ok());
+    RawDb(Db()).ExecBlob("UPDATE obscured SET value = ?1 WHERE key = ?2", std::string(40, 'z'), "Coin");
+    int heard = 0;
+    int id = Log::Subscribe([&](const LogMessage& m) {
+        if (m.level == LogLevel::Log) return;
+        ++heard;
+        (void)PlayerPrefs::SetString("savelog", m.message);
+    });
+    {
+        Prefs::Transaction tx;
+        EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);  // warns
+        EXPECT_EQ(heard, 0);
+    }
+    Log::Unsubscribe(id);
+    EXPECT_EQ(heard, 1);
+    EXPECT_THAT(PlayerPrefs::GetString("savelog", ""), HasSubstr("\"Coin\""));
+}
+
+// Another thread's write waits for the transaction and is not part of it.
+TEST_F(StoreTest, OtherThreadsWaitForATransaction) {
+    std::atomic<bool> done{false};
+    std::thread other;
+    {
+        Prefs::Transaction tx;
+        ASSERT_TRUE(PlayerPrefs::SetInt("mine", 1).ok());
+        other = std::thread([&] {
+            EXPECT_TRUE(PlayerPrefs::SetInt("theirs", 2).ok());
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done.load());
+    }  // abandoned
+    other.join();
+    EXPECT_FALSE(PlayerPrefs::HasKey("mine"));
+    EXPECT_EQ(PlayerPrefs::GetInt("theirs", 0), 2);
 }
 
 // ---- the fallback from obscured to plain -------------------------------------
@@ -272,6 +473,159 @@ TEST_F(StoreTest, AFolderThatCannotHoldTheStoreFailsCleanly) {
     EXPECT_EQ(ReadAll(notDir), "x");
 }
 
+// A data folder the store cannot use: Open says which folder and why, and
+// leaves nothing behind (main reports it and exits).
+struct UnusableFolder {
+    const char* name;
+    std::function<fs::path(const fs::path& tmp)> make;  // returns the folder to open
+    const char* reason;
+};
+
+void ExpectOpenFailsCleanly(const fs::path& tmp, const UnusableFolder& c) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = c.make(tmp);
+    auto listing = [&] {
+        std::set<fs::path> all;
+        for (const auto& e : fs::recursive_directory_iterator(tmp)) all.insert(e.path());
+        return all;
+    };
+    const std::set<fs::path> before = listing();
+    LogCapture log;
+    Status st = Prefs::Open(dir);
+    ASSERT_FALSE(st.ok());
+    EXPECT_THAT(st.error(), HasSubstr(dir.string()));
+    EXPECT_THAT(st.error(), HasSubstr(c.reason));
+    EXPECT_FALSE(Prefs::IsOpen());
+    EXPECT_FALSE(ObscuredPrefs::SetInt("Stage", 1).ok());
+    EXPECT_EQ(listing(), before);  // nothing created, nothing moved aside
+    std::error_code ec;            // lets TearDown remove it
+    fs::permissions(dir, fs::perms::owner_all, ec);
+}
+
+TEST_F(StoreTest, AnUnusableDataFolderIsReportedWithItsReason) {
+    Prefs::Close();
+    const UnusableFolder cases[] = {
+        {"folder is a file",
+         [](const fs::path& tmp) {
+             WriteAll(tmp / "file", "x");
+             return tmp / "file";
+         },
+         "Not a directory"},
+        {"parent is a file",
+         [](const fs::path& tmp) {
+             WriteAll(tmp / "file2", "x");
+             return tmp / "file2" / "parrox";
+         },
+         "Not a directory"},
+        {"name too long", [](const fs::path& tmp) { return tmp / std::string(300, 'n'); }, "File name too long"},
+        {"symlink loop",
+         [](const fs::path& tmp) {
+             fs::create_symlink(tmp / "loop", tmp / "loop");
+             return tmp / "loop";
+         },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) ExpectOpenFailsCleanly(m_dir, c);
+}
+
+// What Open did in a child process run as an ordinary user (root writes through
+// permission bits, and the tests run as root in CI). Empty when there is no user
+// to become.
+struct OpenOutcome {
+    bool ok = false;
+    bool open = false;
+    bool writeFailed = false;
+    std::string error;
+};
+
+std::optional<OpenOutcome> OpenAsOrdinaryUser(const fs::path& dir) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody) return std::nullopt;
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(2);
+        Status st = Prefs::Open(dir);
+        const bool open = Prefs::IsOpen();
+        const bool writeFailed = !ObscuredPrefs::SetInt("Stage", 1).ok();
+        std::string msg = std::string(st.ok() ? "1" : "0") + (open ? "1" : "0") + (writeFailed ? "1" : "0") + st.error();
+        for (size_t put = 0; put < msg.size();) {
+            ssize_t n = ::write(out[1], msg.data() + put, msg.size() - put);
+            if (n <= 0) ::_exit(3);
+            put += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string msg;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) msg.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2 || msg.size() < 3) return std::nullopt;
+    return OpenOutcome{msg[0] == '1', msg[1] == '1', msg[2] == '1', msg.substr(3)};
+}
+
+TEST_F(StoreTest, AReadOnlyDataFolderIsReportedWithItsReason) {
+    Prefs::Close();
+    const bool root = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (root && !nobody) GTEST_SKIP() << "running as root with no ordinary user to become";
+    // The ordinary user owns the folders, as the player owns the data folder.
+    auto handOver = [&](const fs::path& dir) {
+        if (!root) return;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            ASSERT_EQ(::lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << e.path();
+        ASSERT_EQ(::lchown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+
+    struct Case {
+        const char* name;
+        bool withStore;
+    };
+    for (const Case& c : {Case{"empty read-only folder", false}, Case{"read-only folder holding a store", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_dir / (c.withStore ? "ro-store" : "ro");
+        if (c.withStore) {
+            ASSERT_TRUE(Prefs::Open(dir).ok());
+            ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 6).ok());
+            Prefs::Close();
+        } else {
+            fs::create_directory(dir);
+        }
+        handOver(dir);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        std::set<fs::path> before;
+        for (const auto& e : fs::recursive_directory_iterator(m_dir)) before.insert(e.path());
+
+        std::optional<OpenOutcome> got = OpenAsOrdinaryUser(dir);
+        if (!got) GTEST_SKIP() << "cannot become an ordinary user here";
+        EXPECT_FALSE(got->ok);
+        EXPECT_FALSE(got->open);
+        EXPECT_TRUE(got->writeFailed);
+        EXPECT_THAT(got->error, HasSubstr(dir.string()));
+        EXPECT_THAT(got->error, HasSubstr("Permission denied"));
+
+        std::set<fs::path> after;
+        for (const auto& e : fs::recursive_directory_iterator(m_dir)) after.insert(e.path());
+        EXPECT_EQ(after, before);  // nothing created, nothing moved aside
+        fs::permissions(dir, fs::perms::owner_all);
+        if (c.withStore) {
+            ASSERT_TRUE(Prefs::Open(dir).ok());
+            EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 6);
+            Prefs::Close();
+        }
+    }
+}
+
 // A write that returned survives the process being killed right after.
 TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
     Prefs::Close();
@@ -303,6 +657,68 @@ TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 42);
     EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 1000);
     EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "last words");
+}
+
+// Several copies of the game started at once on a fresh data folder: one key is
+// made, every copy uses it, and nobody's values are set aside as keyless.
+TEST_F(StoreTest, ProcessesStartingTogetherOnAFreshFolderShareOneKey) {
+    Prefs::Close();
+    constexpr int kChildren = 8;
+    constexpr int kValues = 4;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path dir = m_dir / ("fresh" + std::to_string(round));
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kChildren; ++i) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::alarm(30);  // a stuck child dies rather than hang the suite
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                int code = 0;
+                if (Status st = Prefs::Open(dir); !st) {
+                    fprintf(stderr, "child %d: %s\n", i, st.error().c_str());
+                    code = 10;
+                }
+                for (int k = 0; code == 0 && k < kValues; ++k) {
+                    Status st = ObscuredPrefs::SetInt(fmt::format("child{}_{}", i, k), i * 100 + k);
+                    if (!st) {
+                        fprintf(stderr, "child %d: %s\n", i, st.error().c_str());
+                        code = 20 + k;
+                    }
+                }
+                for (int k = 0; code == 0 && k < kValues; ++k)
+                    if (ObscuredPrefs::GetInt(fmt::format("child{}_{}", i, k), -1) != i * 100 + k) code = 30 + k;
+                Prefs::Close();
+                ::_exit(code);
+            }
+            children.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);  // all children start now
+        for (size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "child " << i << ": " << (WIFEXITED(status) ? "exit " : "signal ")
+                << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        }
+
+        ASSERT_TRUE(Prefs::Open(dir).ok());
+        for (int i = 0; i < kChildren; ++i)
+            for (int k = 0; k < kValues; ++k)
+                EXPECT_EQ(ObscuredPrefs::GetInt(fmt::format("child{}_{}", i, k), -1), i * 100 + k) << i << "_" << k;
+        Prefs::Close();
+        EXPECT_EQ(RawDb(dir / "prefs.sqlite").Query("SELECT count(*) FROM sqlite_master WHERE name LIKE 'obscured_nokey%'"),
+                  "0");
+        EXPECT_THAT(FilesStartingWith(dir, "prefs.key."), IsEmpty());
+        EXPECT_THAT(FilesStartingWith(dir, "prefs.sqlite.corrupt"), IsEmpty());
+    }
 }
 
 // ---- tampering -----------------------------------------------------------------
