@@ -76,8 +76,7 @@ struct Server {
         std::erase_if(voices, [&](Voice& v) {
             if (!v.paused && !pausedAll) v.elapsed += dt;
             if (v.loop) return false;
-            // A float clock, a float length: within a microsecond counts as the end.
-            return silent ? v.elapsed + 1e-6 >= v.clip->length() : backend->Finished(v.handle);
+            return silent ? v.elapsed >= v.clip->length() : backend->Finished(v.handle);
         });
     }
 

@@ -412,3 +412,19 @@ TEST_F(AudioTest, CopiesAreSourcesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's clock is a float: far into a session its steps are coarse, and a clip
+// must still end on its frame, give or take one.
+TEST_F(AudioTest, ClipLengthHoldsLateInASession) {
+    Engine::RunFrames(60 * 60 * 20);
+    AudioSource& s = NewSource(m_half);
+    s.Play();
+    Engine::RunFrames(29);
+    EXPECT_TRUE(s.isPlaying());
+    Engine::RunFrames(2);
+    EXPECT_FALSE(s.isPlaying());
+}
+
+}  // namespace
