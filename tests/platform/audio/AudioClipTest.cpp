@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include "AudioFixture.h"
@@ -34,6 +35,7 @@ struct BadClip {
     const char* name;
     AudioClip clip;
     LogLevel level;
+    friend void PrintTo(const BadClip& c, std::ostream* os) { *os << c.name; }
 };
 
 class RegisterRefusedTest : public AudioTest, public ::testing::WithParamInterface<BadClip> {};

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "AudioFixture.h"
 
@@ -13,6 +14,7 @@ struct StateCase {
     std::function<void(AudioSource&)> steps;
     bool playing;
     size_t voices;
+    friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PlayStateTest : public AudioTest, public ::testing::WithParamInterface<StateCase> {};
@@ -89,6 +91,18 @@ TEST_F(AudioTest, PlayRestartsTheMainClipFromItsStart) {
     EXPECT_TRUE(s.isPlaying());
     ASSERT_EQ(VoicesOf(s).size(), 1u);
     EXPECT_NEAR(VoicesOf(s)[0].elapsed, 0.4f, 1e-3f);
+}
+
+TEST_F(AudioTest, PlayOnAPausedSourceResumesItsOneShotsToo) {
+    AudioSource& s = NewSource(m_second);
+    s.PlayOneShot(m_half);
+    s.Pause();
+    s.Play();
+    EXPECT_FALSE(s.isPaused());
+    s.PlayOneShot(m_tick);
+    auto v = VoicesOf(s);
+    ASSERT_EQ(v.size(), 3u);
+    for (auto& voice : v) EXPECT_FALSE(voice.paused) << voice.clip;
 }
 
 TEST_F(AudioTest, LoopIsReadAtPlay) {
@@ -209,6 +223,7 @@ struct VolumeCase {
     const char* name;
     float set;
     float want;
+    friend void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VolumeClampTest : public AudioTest, public ::testing::WithParamInterface<VolumeCase> {};
@@ -335,6 +350,30 @@ public:
         }
     }
 };
+
+// Plays on its sibling source from the destruction callbacks.
+class LastWord : public Behaviour<LastWord> {
+public:
+    AudioClipPtr clip;
+    void OnDisable() override { GetComponent<AudioSource>()->PlayOneShot(clip); }
+    void OnDestroy() override { GetComponent<AudioSource>()->PlayOneShot(clip); }
+};
+
+TEST_F(AudioTest, PlaysFromDestructionCallbacksAreRefusedWhicheverComesFirst) {
+    for (bool sourceFirst : {true, false}) {
+        SCOPED_TRACE(sourceFirst ? "source first" : "source last");
+        GameObject& g = GameObject::Create("Dying");
+        if (sourceFirst) g.AddComponent<AudioSource>().SetPlayOnAwake(false);
+        g.AddComponent<LastWord>().clip = m_half;
+        if (!sourceFirst) g.AddComponent<AudioSource>().SetPlayOnAwake(false);
+        LogCapture log;
+        Object::Destroy(g);
+        Engine::RunFrames(1);
+        EXPECT_TRUE(Audio::Voices().empty());
+        EXPECT_TRUE(Audio::Record().empty());
+        EXPECT_EQ(log.Count(LogLevel::Warning, {"disabled audio source"}), 1);
+    }
+}
 
 TEST_F(AudioTest, SourceDestroyedWhilePlayingStopsItsSounds) {
     AudioSource& s = NewSource(m_second);
