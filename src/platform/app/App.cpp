@@ -14,11 +14,6 @@
 
 namespace {
 
-void DrawFrame(RenderContext& ctx) {
-    ctx.Clear(Color::Black());
-    UI::DrawAll(ctx);
-}
-
 bool BudgetSpent(const AppOptions& o, int frames, double elapsed) {
     if (o.frames >= 0 && frames >= o.frames) return true;
     if (o.seconds >= 0 && elapsed >= o.seconds - 1e-9) return true;
@@ -37,7 +32,7 @@ int Finish(const AppOptions& o, RenderContext* window) {
             ctx = shot.get();
         }
         if (ctx) {
-            DrawFrame(*ctx);
+            App::DrawFrame(*ctx);
             Status st = ctx->SavePNG(o.screenshot);
             if (st) Log::Info("Screenshot saved to {}", o.screenshot);
             else {
@@ -54,6 +49,11 @@ int Finish(const AppOptions& o, RenderContext* window) {
 }  // namespace
 
 namespace App {
+
+void DrawFrame(RenderContext& ctx) {
+    ctx.Clear(Color::Black());
+    UI::DrawAll(ctx);
+}
 
 int Run(const AppOptions& o) {
     if (o.seed) Random::InitState(*o.seed);
@@ -77,7 +77,7 @@ int Run(const AppOptions& o) {
 
     std::unique_ptr<RenderContext> window = RenderContext::CreateWindow(o.title);
     if (!window) return 1;
-    Engine::SetDrawHook([ctx = window.get()] { DrawFrame(*ctx); });
+    Engine::SetDrawHook([ctx = window.get()] { App::DrawFrame(*ctx); });
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
     auto last = start;
