@@ -34,12 +34,6 @@ void Setup() {
         Paths::SetStreamingAssetsDir(PARROX_BINARY_DIR "/assets");
         Log::SetConsoleLevel(LogLevel::Warning);
         if (!Prefs::Open(g_tempDataDir)) std::abort();
-        std::atexit([] {
-            Engine::Reset();
-            Prefs::Close();
-            std::error_code ec;
-            std::filesystem::remove_all(g_tempDataDir, ec);
-        });
         return true;
     }();
     (void)done;
@@ -53,7 +47,7 @@ void DrawFrames(benchmark::State& state) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    App::DrawFrame(*ctx);  // uploads and caches happen once, at the first frame
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);  // uploads and kept copies are made in the first frames
     for (auto _ : state) App::DrawFrame(*ctx);
 }
 
@@ -95,5 +89,11 @@ int main(int argc, char** argv) {
     std::printf("Target: one drawn frame of the splash and of the master scene below 1500 us each\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Engine::Reset();
+    Prefs::Close();
+    if (!g_tempDataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_tempDataDir, ec);
+    }
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "GameTestFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
+#include "platform/app/App.h"
 #include "platform/locale/Localization.h"
+#include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/LevelDataMgr.h"
@@ -76,6 +78,25 @@ TEST_F(StartupTest, ProgressSurvivesARestartOnTheSameDataFolder) {
     // Stage 7 is a normal stage of two levels from the pool.
     EXPECT_EQ(LevelDataMgr::getInstance()->m_cur_levelData.size(), 2u);
     EXPECT_EQ(LevelDataMgr::getInstance()->_CurrentStageCategory(), STAGE_CATEGORY::NORMAL);
+}
+
+TEST_F(StartupTest, TheMasterSceneLeavesPressesToTheGameAndDrawsItsBackdropOnceUnblended) {
+    Boot();
+    ASSERT_TRUE(Engine::RunUntil([] { return GameObject::Find("SplashScene") == nullptr; }, 120));
+    // The backdrop is scenery: no point of the screen counts as over the UI.
+    for (Vector2 p : {Vector2(0, 0), Vector2(360, 640), Vector2(719, 1279), Vector2(20, 1200)})
+        EXPECT_FALSE(UI::IsOverGraphic(p)) << p.x << ", " << p.y;
+
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);  // the first frames make the kept copies
+    ctx->ResetStats();
+    App::DrawFrame(*ctx);
+    const RenderContext::DrawStats& st = ctx->stats();
+    EXPECT_EQ(st.clears, 0);     // the opaque backdrop covers the screen
+    EXPECT_EQ(st.draws, 1);
+    EXPECT_EQ(st.blended, 0);    // opaque: copied, not blended
+    EXPECT_EQ(st.resampled, 0);  // kept at the screen's size, not stretched every frame
 }
 
 }  // namespace

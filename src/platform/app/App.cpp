@@ -50,10 +50,7 @@ int Finish(const AppOptions& o, RenderContext* window) {
 
 namespace App {
 
-void DrawFrame(RenderContext& ctx) {
-    ctx.Clear(Color::Black());
-    UI::DrawAll(ctx);
-}
+void DrawFrame(RenderContext& ctx) { UI::DrawFrame(ctx, Color::Black()); }
 
 int Run(const AppOptions& o) {
     if (o.seed) Random::InitState(*o.seed);

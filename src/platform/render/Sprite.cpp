@@ -84,7 +84,11 @@ void Image2D::Blit(const Image2D& src, int x, int y, Color tint) {
         }
 }
 
-Sprite::Sprite(Image2D image, std::string name) : m_image(std::move(image)), m_name(std::move(name)), m_id(g_nextSpriteId++) {}
+Sprite::Sprite(Image2D image, std::string name)
+    : m_image(std::move(image)), m_name(std::move(name)), m_id(g_nextSpriteId++) {
+    m_opaque = !m_image.pixels.empty() &&
+               std::all_of(m_image.pixels.begin(), m_image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
+}
 
 std::string FontPath() {
     return Settings::GetString("render.font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
