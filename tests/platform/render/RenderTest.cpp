@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/render/RenderContext.h"
 
@@ -101,6 +102,72 @@ TEST(RenderContextTest, EmptyAndInvisibleDrawsCostNothing) {
     ctx->FillRect({0, 0, 10, 10}, Color(1, 1, 1, 0));
     ctx->FillRect({5, 5, 0.2f, 0.2f}, Color::White());
     EXPECT_EQ(ctx->stats().draws, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Source over destination with straight alpha, in floats: what the integer blend rounds.
+Color ReferenceOver(Color s, Color d) {
+    float a = s.a + d.a * (1 - s.a);
+    if (a <= 0) return d;
+    return {(s.r * s.a + d.r * d.a * (1 - s.a)) / a, (s.g * s.a + d.g * d.a * (1 - s.a)) / a,
+            (s.b * s.a + d.b * d.a * (1 - s.a)) / a, a};
+}
+
+TEST(Image2DTest, BlendingRoundsTheExactSourceOverToTheNearestStep) {
+    struct Case {
+        Color src, dst;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, {0, 0, 1, 1}},           // opaque replaces
+        {{1, 0, 0, 0}, {0, 0, 1, 1}},           // transparent leaves
+        {{1, 0.5f, 0, 0.5f}, {0, 0, 1, 1}},     // over opaque
+        {{0.2f, 0.9f, 0.4f, 0.3f}, {0.7f, 0.1f, 0.5f, 0.6f}},  // over translucent
+        {{0.2f, 0.9f, 0.4f, 0.01f}, {0.7f, 0.1f, 0.5f, 0.02f}},
+        {{0.6f, 0.6f, 0.6f, 0.7f}, {0, 0, 0, 0}},  // over nothing
+    };
+    for (const Case& c : cases) {
+        Image2D img(1, 1, c.dst);
+        Color dst = UnpackColor(img.At(0, 0)), src = UnpackColor(PackColor(c.src));
+        img.Blend(0, 0, c.src);
+        uint32_t want = PackColor(ReferenceOver(src, dst)), got = img.At(0, 0);
+        for (int k = 0; k < 32; k += 8)
+            EXPECT_LE(std::abs(static_cast<int>((want >> k) & 0xff) - static_cast<int>((got >> k) & 0xff)), 1)
+                << std::hex << "want " << want << " got " << got;
+    }
+}
+
+TEST(Image2DTest, DrawingPartlyOrWhollyOutsideTheImageIsClipped) {
+    Image2D piece(6, 6, Color(0, 1, 0, 1));
+    struct Case {
+        const char* name;
+        std::function<void(Image2D&)> draw;
+        int inked;  // pixels of the 10 x 10 image that change
+    };
+    const Case cases[] = {
+        {"rect over the top left corner", [](Image2D& i) { i.FillRect(-3, -2, 5, 5, Color::White()); }, 2 * 3},
+        {"rect past the bottom right", [](Image2D& i) { i.FillRect(8, 7, 50, 50, Color::White()); }, 2 * 3},
+        {"rect of negative size", [](Image2D& i) { i.FillRect(5, 5, -3, 4, Color::White()); }, 0},
+        {"rect wholly outside", [](Image2D& i) { i.FillRect(20, 0, 4, 4, Color::White()); }, 0},
+        {"blit over the left edge", [&](Image2D& i) { i.Blit(piece, -4, 1); }, 2 * 6},
+        {"blit past the bottom right", [&](Image2D& i) { i.Blit(piece, 7, 8); }, 3 * 2},
+        {"blit wholly outside", [&](Image2D& i) { i.Blit(piece, -10, 40); }, 0},
+        {"tinted blit", [&](Image2D& i) { i.Blit(piece, 0, 0, Color(1, 1, 1, 0.5f)); }, 6 * 6},
+        {"polygon beyond the edges",
+         [](Image2D& i) { i.FillPolygon({{-5, -5}, {30, -5}, {30, 30}, {-5, 30}}, Color::White()); }, 100},
+        {"circle on the corner", [](Image2D& i) { i.FillCircle(0, 0, 3, Color::White()); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image2D img(10, 10, Color(0, 0, 0, 1));
+        c.draw(img);
+        int inked = 0;
+        for (uint32_t p : img.pixels) inked += p != 0xff000000u;
+        if (c.inked >= 0) EXPECT_EQ(inked, c.inked);
+        else EXPECT_GT(inked, 4);
+    }
 }
 
 }  // namespace
