@@ -188,11 +188,38 @@ struct RenderContext::Impl {
 RenderContext::RenderContext(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 RenderContext::~RenderContext() = default;
 
+namespace {
+// What SDL falls back to without a display: it runs, but nobody sees the window.
+bool IsInvisibleVideoDriver(const char* driver) {
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+void ReportNoDisplay(const std::string& detail) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    Log::Error("No display could be opened (DISPLAY={}, WAYLAND_DISPLAY={}): {}. Run with --headless, or under "
+               "xvfb-run for a virtual display.",
+               x11 && *x11 ? x11 : "unset", wayland && *wayland ? wayland : "unset", detail);
+}
+}  // namespace
+
 std::unique_ptr<RenderContext> RenderContext::CreateWindow(const std::string& title) {
     auto impl = std::make_unique<Impl>();
+    // Quit signals are the app loop's to handle.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error("Cannot start the video system: {}", SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
         return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (IsInvisibleVideoDriver(driver)) {
+        if (!asked || !*asked) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            ReportNoDisplay(fmt::format("only the invisible \"{}\" video driver started", driver));
+            return nullptr;
+        }
+        Log::Warning("The \"{}\" video driver was asked for: the window will not be seen", driver);
     }
     impl->ownsVideo = true;
     // Portrait: as tall as the desktop allows, keeping 9:16.
