@@ -146,6 +146,7 @@ struct RenderContext::Impl {
             scaledOrder.push_back(key);
             return it->second.tex;
         }
+        if (lastDrawn.size() > 4096) lastDrawn.clear();  // sprites come and go; forget the old ones
         LastDrawn& last = lastDrawn.try_emplace(sprite.id(), LastDrawn{key, 0}).first->second;
         if (last.key != key) last = {key, 0};
         if (++last.times < 3) return nullptr;
