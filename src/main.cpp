@@ -2,7 +2,10 @@
 // on a virtual clock.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "platform/app/App.h"
 #include "platform/base/Log.h"
@@ -12,16 +15,49 @@
 #include "platform/store/Prefs.h"
 #include "scenes/BuildScenes.h"
 
+namespace {
+
+// A bad value is named with what the flag takes, in one short line.
+std::string Shown(const std::string& s) { return s.size() > 24 ? s.substr(0, 24) + "..." : s; }
+
+template <typename T>
+CLI::Validator WholeNumber(const std::string& what) {
+    return CLI::Validator(
+        [what](std::string& s) -> std::string {
+            T v{};
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (ec != std::errc() || end != s.data() + s.size() || v < 0)
+                return "takes " + what + ", not \"" + Shown(s) + "\"";
+            return {};
+        },
+        "INT>=0");
+}
+
+CLI::Validator Seconds() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            double v = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0)
+                return "takes a number of seconds, 0 or more (e.g. 2.5), not \"" + Shown(s) + "\"";
+            return {};
+        },
+        "SECONDS>=0");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App cli{"Parrox: climb the castle tower, raise the shield against the enemy's shots."};
     AppOptions options;
     std::string dataDir;
     uint32_t seed = 0;
     cli.add_flag("--headless", options.headless, "Run without window or audio, on a virtual clock of 1/60 s a frame");
-    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", options.seconds, "Stop after S seconds (game clock when headless)")
-        ->check(CLI::NonNegativeNumber);
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of every random draw, for repeatable runs");
+    cli.add_option("--frames", options.frames, "Stop after N frames")
+        ->check(WholeNumber<int>("a whole number of frames, 0 or more"));
+    cli.add_option("--seconds", options.seconds, "Stop after S seconds (game clock when headless)")->check(Seconds());
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of every random draw, for repeatable runs")
+                        ->check(WholeNumber<uint32_t>("a whole number from 0 to 4294967295"));
     cli.add_option("--data-dir", dataDir, "Folder of the saved progress and settings (default: $XDG_DATA_HOME/parrox)");
     cli.add_option("--screenshot", options.screenshot, "Save the last drawn frame as PNG at exit");
     CLI11_PARSE(cli, argc, argv);
@@ -35,12 +71,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     Settings::LoadDefault();
-    // A store that cannot be opened is logged by the store; the game then runs on defaults.
-    Prefs::Open(Paths::DataDir());
+    // Without the store nothing would be read or saved: better to stop and say so.
+    if (Status st = Prefs::Open(Paths::DataDir()); !st) {
+        Log::Error("Cannot keep the saved progress in the data folder {}: {}", Paths::DataDir().string(), st.error());
+        Log::Error("Choose a writable folder with --data-dir");
+        return 1;
+    }
 
     scenes::RegisterBuildScenes();
     SceneManager::LoadScene(0);  // the game starts in the splash
-    int code = App::Run(options);
+    int code = App::Run(options);  // runs the quit callbacks before it returns
+    // Shutdown of the world: to become Engine::Shutdown() (disable and destroy with callbacks, then reset).
     Engine::Reset();
     Prefs::Close();
     return code;

@@ -20,7 +20,9 @@ void BuildMasterScene(Scene& scene) {
     ui.AddComponent<Canvas>().sortingOrder = 0;
     GameObject& bg = UI::CreateElement(ui, "Background");
     bg.GetComponent<RectTransform>()->Stretch();
-    bg.AddComponent<Image>().sprite = content::MasterBackdrop();
+    Image& backdrop = bg.AddComponent<Image>();
+    backdrop.sprite = content::MasterBackdrop();
+    backdrop.raycastTarget = false;  // scenery: a press on it is a press on the game
 }
 
 }  // namespace scenes

@@ -14,7 +14,9 @@ void BuildSplashScene(Scene& scene) {
     backdrop.AddComponent<Canvas>().sortingOrder = kSplashSortingOrder - 1;
     GameObject& backdropImage = UI::CreateElement(backdrop, "Backdrop");
     backdropImage.GetComponent<RectTransform>()->Stretch();
-    backdropImage.AddComponent<Image>().color = Color::Black();
+    Image& backdropFill = backdropImage.AddComponent<Image>();
+    backdropFill.color = Color::Black();
+    backdropFill.raycastTarget = false;  // decoration
 
     // The splash itself survives into the master scene.
     GameObject& root = scene.CreateRoot("SplashScene");
@@ -24,10 +26,11 @@ void BuildSplashScene(Scene& scene) {
     Image& logo = logoObj.AddComponent<Image>();
     logo.sprite = content::MakerLogo();
     logo.color = Color::Black();
+    logo.raycastTarget = false;
     GameObject& blackObj = UI::CreateElement(root, "Black");
     blackObj.GetComponent<RectTransform>()->Stretch();
     Image& black = blackObj.AddComponent<Image>();
-    black.color = Color::Black();
+    black.color = Color::Black();  // catches presses while it covers the loading master scene
 
     SplashScene& splash = root.AddComponent<SplashScene>();
     splash.black = &black;

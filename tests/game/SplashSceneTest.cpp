@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SplashScene.h"
+#include "platform/app/App.h"
 #include "scenes/BuildScenes.h"
 
 namespace {
@@ -82,6 +83,28 @@ TEST_F(SplashSceneTest, CoverKeepsTheLastGreyOfTheLogoNotPureBlack) {
         EXPECT_FLOAT_EQ(c.g, r.lastLogoGrey);
         EXPECT_FLOAT_EQ(c.b, r.lastLogoGrey);
     }
+}
+
+TEST_F(SplashSceneTest, HeldLogoIsDecorationAndItsFrameDrawsNothingTwice) {
+    SceneManager::LoadScene("Splash");
+    Engine::RunFrames(60);  // in the hold
+    for (Vector2 p : {Vector2(360, 640), Vector2(10, 10)}) EXPECT_FALSE(UI::IsOverGraphic(p)) << p.x << ", " << p.y;
+
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);
+    ctx->ResetStats();
+    App::DrawFrame(*ctx);
+    const RenderContext::DrawStats& st = ctx->stats();
+    EXPECT_EQ(st.clears, 0);  // the black backdrop covers the screen
+    EXPECT_EQ(st.draws, 2);   // the backdrop and the logo
+    EXPECT_EQ(st.blended, 1);  // only the logo, which has see-through pixels
+    EXPECT_EQ(st.resampled, 0);  // its held grey is kept in a copy, not modulated every frame
+    // The logo still shows in that grey: its shield is near white, its corner see-through.
+    Image2D shot = ctx->Capture();
+    uint32_t shield = shot.At(360, 470), corner = shot.At(152, 422);
+    EXPECT_GT(shield & 0xff, 200u);
+    EXPECT_EQ(corner & 0xffffff, 0u);
 }
 
 }  // namespace

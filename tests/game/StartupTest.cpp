@@ -1,10 +1,22 @@
 // The game as it starts: the build's scenes on the virtual clock, over a real data folder.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <optional>
 
 #include "GameTestFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
+#include "platform/app/App.h"
 #include "platform/locale/Localization.h"
+#include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/LevelDataMgr.h"
@@ -76,6 +88,204 @@ TEST_F(StartupTest, ProgressSurvivesARestartOnTheSameDataFolder) {
     // Stage 7 is a normal stage of two levels from the pool.
     EXPECT_EQ(LevelDataMgr::getInstance()->m_cur_levelData.size(), 2u);
     EXPECT_EQ(LevelDataMgr::getInstance()->_CurrentStageCategory(), STAGE_CATEGORY::NORMAL);
+}
+
+TEST_F(StartupTest, TheMasterSceneLeavesPressesToTheGameAndDrawsItsBackdropOnceUnblended) {
+    Boot();
+    ASSERT_TRUE(Engine::RunUntil([] { return GameObject::Find("SplashScene") == nullptr; }, 120));
+    // The backdrop is scenery: no point of the screen counts as over the UI.
+    for (Vector2 p : {Vector2(0, 0), Vector2(360, 640), Vector2(719, 1279), Vector2(20, 1200)})
+        EXPECT_FALSE(UI::IsOverGraphic(p)) << p.x << ", " << p.y;
+
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);  // the first frames make the kept copies
+    ctx->ResetStats();
+    App::DrawFrame(*ctx);
+    const RenderContext::DrawStats& st = ctx->stats();
+    EXPECT_EQ(st.clears, 0);     // the opaque backdrop covers the screen
+    EXPECT_EQ(st.draws, 1);
+    EXPECT_EQ(st.blended, 0);    // opaque: copied, not blended
+    EXPECT_EQ(st.resampled, 0);  // kept at the screen's size, not stretched every frame
+}
+
+// The built program, run as a player would start it.
+struct ProgramRun {
+    bool exited = false;  // ended by itself (not killed)
+    int exitCode = -1;
+    std::string output;   // stdout and stderr
+};
+
+extern "C" char** environ;
+
+// Runs parrox with args; env entries set (a value) or remove (nullopt) variables. When
+// readyText shows in the output, sends signalOnReady. Killed after 30 s.
+ProgramRun RunParrox(const std::vector<std::string>& args,
+                     const std::map<std::string, std::optional<std::string>>& env = {}, int signalOnReady = 0,
+                     const std::string& readyText = {}) {
+    ProgramRun run;
+    std::string exe = PARROX_BINARY_DIR "/parrox";
+    std::vector<std::string> argStore{exe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e, key = kv.substr(0, kv.find('='));
+        if (!env.count(key)) envStore.push_back(kv);
+    }
+    for (auto& [k, v] : env)
+        if (v) envStore.push_back(k + "=" + *v);
+    std::vector<char*> argv, envp;
+    for (auto& a : argStore) argv.push_back(a.data());
+    for (auto& e : envStore) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool signalled = false;
+    char buf[4096];
+    for (;;) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            run.output += "\n[killed: no end within 30 s]";
+            break;
+        }
+        pollfd pfd{fds[0], POLLIN, 0};
+        if (poll(&pfd, 1, 100) <= 0) continue;
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        run.output.append(buf, static_cast<size_t>(n));
+        if (signalOnReady && !signalled && run.output.find(readyText) != std::string::npos) {
+            kill(pid, signalOnReady);
+            signalled = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = MakeTempDir("parrox-program");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ProgramTest, ABadFlagValueGetsAShortMessageNamingTheFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string flag, accepts;
+    };
+    const Case cases[] = {
+        {{"--frames", "abc", "--seconds", "1"}, "--frames", "whole number"},
+        {{"--frames", "-1", "--seconds", "1"}, "--frames", "whole number"},
+        {{"--frames", "2.5", "--seconds", "1"}, "--frames", "whole number"},
+        {{"--seconds", "-1", "--frames", "1"}, "--seconds", "seconds"},
+        {{"--seconds", "abc", "--frames", "1"}, "--seconds", "seconds"},
+        {{"--seconds", "nan", "--frames", "1"}, "--seconds", "seconds"},
+        {{"--seed", "x", "--frames", "1"}, "--seed", "whole number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--data-dir", m_dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramRun r = RunParrox(args);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.output.find(c.flag), std::string::npos);
+        EXPECT_NE(r.output.find(c.accepts), std::string::npos);
+        EXPECT_LT(r.output.size(), 200u);  // a line, not a range with hundreds of digits
+    }
+}
+
+TEST_F(ProgramTest, ADataFolderThatCannotHoldTheStoreStopsWithItsNameAndReason) {
+    std::ofstream(m_dir / "file") << "not a folder";
+    struct Case {
+        const char* name;
+        std::filesystem::path dir;
+    };
+    std::vector<Case> cases = {
+        {"under a regular file", m_dir / "file" / "data"},
+        {"a folder nobody can create files in", "/proc"},
+    };
+    if (geteuid() != 0) {  // permissions do not stop root
+        std::filesystem::create_directory(m_dir / "locked");
+        std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({"a read-only folder", m_dir / "locked"});
+    }
+    for (const Case& c : cases) {
+        ProgramRun r = RunParrox({"--headless", "--seconds", "1", "--data-dir", c.dir.string()});
+        SCOPED_TRACE(std::string(c.name) + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.output.find(c.dir.string()), std::string::npos);
+        EXPECT_NE(r.output.find("data folder"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheWindowModeStopsAndPointsToHeadless) {
+    // No way to any display server; SDL would otherwise fall back to an invisible surface.
+    const std::map<std::string, std::optional<std::string>> base = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt},
+        {"SDL_VIDEODRIVER", std::nullopt}};
+    struct Case {
+        const char* name;
+        std::optional<std::string> display;
+    };
+    const Case cases[] = {{"no DISPLAY", std::nullopt}, {"a DISPLAY that does not exist", ":93"}};
+    for (const Case& c : cases) {
+        auto env = base;
+        env["DISPLAY"] = c.display;
+        ProgramRun r = RunParrox({"--seconds", "1", "--data-dir", m_dir.string()}, env);
+        SCOPED_TRACE(std::string(c.name) + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.output.find("No display could be opened"), std::string::npos);
+        EXPECT_NE(r.output.find("--headless"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, ASignalEndsAHeadlessRunAsCleanlyAsQuitting) {
+    struct Case {
+        int sig;
+        const char* name;
+    };
+    const Case cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    for (const Case& c : cases) {
+        std::filesystem::path data = m_dir / c.name;
+        // No budget: it runs until told to stop; the signal comes once the master scene is up.
+        ProgramRun r = RunParrox({"--headless", "--data-dir", data.string()}, {}, c.sig, "Scene loaded: Master");
+        SCOPED_TRACE(std::string(c.name) + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.output.find(std::string("Quit: ") + c.name), std::string::npos);
+        // The store was closed: its write-ahead log went back into the database.
+        EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite"));
+        EXPECT_FALSE(std::filesystem::exists(data / "prefs.sqlite-wal"));
+    }
 }
 
 }  // namespace

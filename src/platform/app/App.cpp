@@ -1,8 +1,12 @@
 #include "platform/app/App.h"
 
 #include <SDL.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <string>
 #include <thread>
 
 #include "platform/base/Log.h"
@@ -14,10 +18,41 @@
 
 namespace {
 
-void DrawFrame(RenderContext& ctx) {
-    ctx.Clear(Color::Black());
-    UI::DrawAll(ctx);
-}
+// Ctrl+C and SIGTERM end the run as closing the window does: the handler only sets the
+// flag, the loop sees it at the next frame.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnQuitSignal(int sig) { g_quitSignal.store(sig); }
+
+// Installed for the loop; the previous handlers come back after it, so a second Ctrl+C
+// during shutdown ends the process at once.
+class QuitSignals {
+public:
+    QuitSignals() {
+        g_quitSignal.store(0);
+        struct sigaction sa {};
+        sa.sa_handler = OnQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &m_oldInt);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+    }
+    ~QuitSignals() { Restore(); }
+    void Restore() {
+        if (m_restored) return;
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+        m_restored = true;
+    }
+    static int caught() { return g_quitSignal.load(); }
+
+private:
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+    bool m_restored = false;
+};
+
+const char* SignalName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal"; }
 
 bool BudgetSpent(const AppOptions& o, int frames, double elapsed) {
     if (o.frames >= 0 && frames >= o.frames) return true;
@@ -25,7 +60,8 @@ bool BudgetSpent(const AppOptions& o, int frames, double elapsed) {
     return false;
 }
 
-int Finish(const AppOptions& o, RenderContext* window) {
+int Finish(const AppOptions& o, RenderContext* window, const std::string& why) {
+    Log::Info("Quit: {}", why);
     Engine::SendApplicationQuit();
     int code = 0;
     if (!o.screenshot.empty()) {
@@ -37,7 +73,7 @@ int Finish(const AppOptions& o, RenderContext* window) {
             ctx = shot.get();
         }
         if (ctx) {
-            DrawFrame(*ctx);
+            App::DrawFrame(*ctx);
             Status st = ctx->SavePNG(o.screenshot);
             if (st) Log::Info("Screenshot saved to {}", o.screenshot);
             else {
@@ -55,38 +91,55 @@ int Finish(const AppOptions& o, RenderContext* window) {
 
 namespace App {
 
+void DrawFrame(RenderContext& ctx) { UI::DrawFrame(ctx, Color::Black()); }
+
 int Run(const AppOptions& o) {
+    QuitSignals signals;
     if (o.seed) Random::InitState(*o.seed);
     Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
     Input::SetPointerOverUIProvider([](Vector2 p) { return UI::IsOverGraphic(p); });
+
+    // Why the loop ended, for the log; empty while it runs.
+    auto stopReason = [&o](int frames, double elapsed) -> std::string {
+        if (int sig = QuitSignals::caught()) return fmt::format("{} received", SignalName(sig));
+        if (Application::quitRequested()) return "the game asked to quit";
+        if (BudgetSpent(o, frames, elapsed)) return fmt::format("budget spent after {} frames", frames);
+        return {};
+    };
 
     if (o.headless) {
         // A virtual clock: exactly 1/60 s a frame, as fast as the CPU allows.
         const float dt = 1.0f / 60.0f;
         int frames = 0;
         if (o.frames < 0 && o.seconds < 0)
-            Log::Warning("Headless run without --frames or --seconds: runs until the game quits");
-        while (!BudgetSpent(o, frames, frames * static_cast<double>(dt)) && !Application::quitRequested()) {
+            Log::Warning("Headless run without --frames or --seconds: runs until the game quits (or Ctrl+C)");
+        std::string why;
+        while ((why = stopReason(frames, frames * static_cast<double>(dt))).empty()) {
             Input::BeginFrame();
             Engine::Frame(dt);
             frames++;
         }
+        signals.Restore();
         Log::Info("Headless run ended after {} frames", frames);
-        return Finish(o, nullptr);
+        return Finish(o, nullptr, why);
     }
 
     std::unique_ptr<RenderContext> window = RenderContext::CreateWindow(o.title);
     if (!window) return 1;
-    Engine::SetDrawHook([ctx = window.get()] { DrawFrame(*ctx); });
+    Engine::SetDrawHook([ctx = window.get()] { App::DrawFrame(*ctx); });
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
     auto last = start;
     int frames = 0;
+    std::string why;
     while (true) {
         double elapsed = std::chrono::duration<double>(clock::now() - start).count();
-        if (BudgetSpent(o, frames, elapsed) || Application::quitRequested()) break;
+        if (!(why = stopReason(frames, elapsed)).empty()) break;
         Input::BeginFrame();
-        if (!window->PumpEvents()) break;
+        if (!window->PumpEvents()) {
+            why = "the window was closed";
+            break;
+        }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -99,8 +152,9 @@ int Run(const AppOptions& o) {
             std::this_thread::sleep_until(next);
         }
     }
+    signals.Restore();
     Engine::SetDrawHook(nullptr);
-    int code = Finish(o, window.get());
+    int code = Finish(o, window.get(), why);
     return code;
 }
 

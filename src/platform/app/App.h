@@ -13,7 +13,11 @@ struct AppOptions {
     std::string title = "Parrox";
 };
 
+class RenderContext;
+
 namespace App {
+// One frame's picture: the canvases of the loaded scenes over black.
+void DrawFrame(RenderContext& ctx);
 // Runs until the window is closed, the game quits or the budget is spent; runs the quit
 // callbacks; returns the process exit code.
 int Run(const AppOptions& options);

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <list>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/base/Log.h"
@@ -23,11 +26,20 @@ struct TextKeyHash {
     }
 };
 
+// Textures and the offscreen surface are ARGB8888: SDL's software blitters have fast
+// paths for it that the byte order of our images (ABGR8888) lacks.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+
 SDL_Texture* Upload(SDL_Renderer* r, const Image2D& img) {
     if (img.width <= 0 || img.height <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    SDL_Texture* t = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
+    std::vector<uint32_t> argb(img.pixels.size());
+    for (size_t i = 0; i < argb.size(); ++i) {
+        uint32_t p = img.pixels[i];
+        argb[i] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+    }
+    SDL_UpdateTexture(t, nullptr, argb.data(), img.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
@@ -39,6 +51,41 @@ SDL_Rect ToSdl(const Rect& r) {
 
 uint8_t B(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); }
 
+// The tint multiplied in as SDL's colour modulation does it (truncating).
+void Tint(Image2D& img, uint32_t rgb) {
+    uint32_t mr = rgb & 0xff, mg = (rgb >> 8) & 0xff, mb = (rgb >> 16) & 0xff;
+    for (uint32_t& p : img.pixels) {
+        uint32_t r = (p & 0xff) * mr / 255, g = ((p >> 8) & 0xff) * mg / 255, b = ((p >> 16) & 0xff) * mb / 255;
+        p = (p & 0xff000000u) | b << 16 | g << 8 | r;
+    }
+}
+
+// Nearest sampling at pixel centres in 16.16 fixed point, as SDL's own stretch samples.
+Image2D ScaleNearest(const Image2D& src, int w, int h) {
+    Image2D out(w, h);
+    const int64_t incx = (static_cast<int64_t>(src.width) << 16) / w;
+    const int64_t incy = (static_cast<int64_t>(src.height) << 16) / h;
+    std::vector<int> cols(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        cols[x] = std::min(src.width - 1, static_cast<int>((incx / 2 + x * incx) >> 16));
+    for (int y = 0; y < h; ++y) {
+        int sy = std::min(src.height - 1, static_cast<int>((incy / 2 + y * incy) >> 16));
+        const uint32_t* row = &src.pixels[static_cast<size_t>(sy) * src.width];
+        uint32_t* dst = &out.pixels[static_cast<size_t>(y) * w];
+        if (y > 0 && sy == std::min(src.height - 1, static_cast<int>((incy / 2 + (y - 1) * incy) >> 16))) {
+            std::copy(dst - w, dst, dst);  // same source row as the line above
+            continue;
+        }
+        for (int x = 0; x < w; ++x) dst[x] = row[cols[x]];
+    }
+    return out;
+}
+
+// Pictures kept at their drawn size and tint, so a stretched or tinted sprite is not
+// resampled or modulated each frame.
+constexpr size_t kScaledCacheBytes = 64u << 20;
+constexpr int64_t kMaxScaledPixels = 2ll * RenderContext::kLogicalWidth * RenderContext::kLogicalHeight;
+
 }  // namespace
 
 struct RenderContext::Impl {
@@ -47,6 +94,22 @@ struct RenderContext::Impl {
     SDL_Renderer* renderer = nullptr;
     bool ownsVideo = false;
     std::unordered_map<uint64_t, SDL_Texture*> sprites;
+    struct ScaledEntry {
+        SDL_Texture* tex;
+        size_t bytes;
+    };
+    using ScaledKey = std::tuple<uint64_t, int, int, uint32_t>;  // sprite, width, height, tint
+    std::map<ScaledKey, ScaledEntry> scaled;
+    std::list<ScaledKey> scaledOrder;  // least recently used first
+    size_t scaledBytes = 0;
+    // How each sprite was last drawn, and how many draws in a row: a size and tint held
+    // for three draws is kept (a fade changes the tint every frame or two).
+    struct LastDrawn {
+        ScaledKey key;
+        int times;
+    };
+    std::unordered_map<uint64_t, LastDrawn> lastDrawn;
+    RenderContext::DrawStats stats;
     struct TextEntry {
         SDL_Texture* tex;
         int w, h;
@@ -56,11 +119,53 @@ struct RenderContext::Impl {
 
     ~Impl() {
         for (auto& [id, t] : sprites) SDL_DestroyTexture(t);
+        for (auto& [k, e] : scaled) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.tex);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
         if (window) SDL_DestroyWindow(window);
         if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    SDL_Texture* Native(const Sprite& sprite) {
+        auto it = sprites.find(sprite.id());
+        if (it != sprites.end()) return it->second;
+        SDL_Texture* t = Upload(renderer, sprite.image());
+        if (t) sprites[sprite.id()] = t;
+        return t;
+    }
+
+    // The sprite at w x h with the tint (0xBBGGRR) multiplied in: a kept copy once it is
+    // drawn so a few times in a row, else null (draw the native one stretched and modulated).
+    SDL_Texture* Variant(const Sprite& sprite, int w, int h, uint32_t rgb) {
+        if (static_cast<int64_t>(w) * h > kMaxScaledPixels) return nullptr;
+        ScaledKey key{sprite.id(), w, h, rgb};
+        auto it = scaled.find(key);
+        if (it != scaled.end()) {
+            scaledOrder.remove(key);
+            scaledOrder.push_back(key);
+            return it->second.tex;
+        }
+        if (lastDrawn.size() > 4096) lastDrawn.clear();  // sprites come and go; forget the old ones
+        LastDrawn& last = lastDrawn.try_emplace(sprite.id(), LastDrawn{key, 0}).first->second;
+        if (last.key != key) last = {key, 0};
+        if (++last.times < 3) return nullptr;
+        Image2D img = w == sprite.width() && h == sprite.height() ? sprite.image() : ScaleNearest(sprite.image(), w, h);
+        if (rgb != 0xffffff) Tint(img, rgb);
+        SDL_Texture* t = Upload(renderer, img);
+        if (!t) return nullptr;
+        size_t bytes = static_cast<size_t>(w) * h * 4;
+        while (!scaledOrder.empty() && scaledBytes + bytes > kScaledCacheBytes) {
+            auto old = scaled.find(scaledOrder.front());
+            scaledBytes -= old->second.bytes;
+            SDL_DestroyTexture(old->second.tex);
+            scaled.erase(old);
+            scaledOrder.pop_front();
+        }
+        scaled[key] = {t, bytes};
+        scaledOrder.push_back(key);
+        scaledBytes += bytes;
+        return t;
     }
 
     TextEntry* Text(const std::string& s, int size, Color c) {
@@ -84,11 +189,38 @@ struct RenderContext::Impl {
 RenderContext::RenderContext(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 RenderContext::~RenderContext() = default;
 
+namespace {
+// What SDL falls back to without a display: it runs, but nobody sees the window.
+bool IsInvisibleVideoDriver(const char* driver) {
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+void ReportNoDisplay(const std::string& detail) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    Log::Error("No display could be opened (DISPLAY={}, WAYLAND_DISPLAY={}): {}. Run with --headless, or under "
+               "xvfb-run for a virtual display.",
+               x11 && *x11 ? x11 : "unset", wayland && *wayland ? wayland : "unset", detail);
+}
+}  // namespace
+
 std::unique_ptr<RenderContext> RenderContext::CreateWindow(const std::string& title) {
     auto impl = std::make_unique<Impl>();
+    // Quit signals are the app loop's to handle.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error("Cannot start the video system: {}", SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
         return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (IsInvisibleVideoDriver(driver)) {
+        if (!asked || !*asked) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            ReportNoDisplay(fmt::format("only the invisible \"{}\" video driver started", driver));
+            return nullptr;
+        }
+        Log::Warning("The \"{}\" video driver was asked for: the window will not be seen", driver);
     }
     impl->ownsVideo = true;
     // Portrait: as tall as the desktop allows, keeping 9:16.
@@ -117,7 +249,7 @@ std::unique_ptr<RenderContext> RenderContext::CreateWindow(const std::string& ti
 
 std::unique_ptr<RenderContext> RenderContext::CreateOffscreen() {
     auto impl = std::make_unique<Impl>();
-    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, kLogicalWidth, kLogicalHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, kLogicalWidth, kLogicalHeight, 32, kFormat);
     if (!impl->surface) {
         Log::Error("Cannot create an offscreen surface: {}", SDL_GetError());
         return nullptr;
@@ -133,32 +265,55 @@ std::unique_ptr<RenderContext> RenderContext::CreateOffscreen() {
 
 bool RenderContext::windowed() const { return m_impl->window != nullptr; }
 
+const RenderContext::DrawStats& RenderContext::stats() const { return m_impl->stats; }
+void RenderContext::ResetStats() { m_impl->stats = {}; }
+
 void RenderContext::Clear(Color c) {
+    m_impl->stats.clears++;
     SDL_SetRenderDrawColor(m_impl->renderer, B(c.r), B(c.g), B(c.b), B(c.a));
     SDL_RenderClear(m_impl->renderer);
 }
 
 void RenderContext::FillRect(const Rect& r, Color c) {
-    if (c.a <= 0) return;
-    SDL_SetRenderDrawColor(m_impl->renderer, B(c.r), B(c.g), B(c.b), B(c.a));
+    uint8_t a = B(c.a);
+    if (a == 0) return;
     SDL_Rect rr = ToSdl(r);
+    if (rr.w <= 0 || rr.h <= 0) return;
+    // An opaque fill is a plain fill: blending it would only cost time.
+    SDL_SetRenderDrawBlendMode(m_impl->renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_impl->renderer, B(c.r), B(c.g), B(c.b), a);
     SDL_RenderFillRect(m_impl->renderer, &rr);
+    m_impl->stats.draws++;
+    if (a != 255) m_impl->stats.blended++;
+    SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
 }
 
 void RenderContext::DrawSprite(const Sprite& sprite, const Rect& r, Color tint) {
-    if (tint.a <= 0) return;
-    auto it = m_impl->sprites.find(sprite.id());
-    SDL_Texture* t = nullptr;
-    if (it == m_impl->sprites.end()) {
-        t = Upload(m_impl->renderer, sprite.image());
-        if (!t) return;
-        m_impl->sprites[sprite.id()] = t;
-    } else {
-        t = it->second;
-    }
-    SDL_SetTextureColorMod(t, B(tint.r), B(tint.g), B(tint.b));
-    SDL_SetTextureAlphaMod(t, B(tint.a));
+    uint8_t a = B(tint.a);
+    if (a == 0) return;
     SDL_Rect rr = ToSdl(r);
+    if (rr.w <= 0 || rr.h <= 0) return;
+    uint8_t r8 = B(tint.r), g8 = B(tint.g), b8 = B(tint.b);
+    uint32_t rgb = r8 | g8 << 8 | b8 << 16;
+    SDL_Texture* t = nullptr;
+    bool resample = rr.w != sprite.width() || rr.h != sprite.height() || rgb != 0xffffff;
+    if (resample) {
+        t = m_impl->Variant(sprite, rr.w, rr.h, rgb);
+        if (t) {
+            r8 = g8 = b8 = 255;  // the tint is in the pixels
+            resample = false;
+        }
+    }
+    if (!t) t = m_impl->Native(sprite);
+    if (!t) return;
+    // Opaque content is copied, not blended.
+    bool blend = !sprite.opaque() || a != 255;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    m_impl->stats.draws++;
+    if (blend) m_impl->stats.blended++;
+    if (resample) m_impl->stats.resampled++;
+    SDL_SetTextureColorMod(t, r8, g8, b8);
+    SDL_SetTextureAlphaMod(t, a);
     SDL_RenderCopy(m_impl->renderer, t, nullptr, &rr);
 }
 
@@ -171,6 +326,8 @@ void RenderContext::DrawText(const std::string& s, const Rect& r, int fontSize, 
     float x = r.x + (r.width - e->w) * (col * 0.5f);
     float y = r.y + (r.height - e->h) * (row * 0.5f);
     SDL_SetTextureAlphaMod(e->tex, B(c.a));
+    m_impl->stats.draws++;
+    m_impl->stats.blended++;
     SDL_Rect rr{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
     SDL_RenderCopy(m_impl->renderer, e->tex, nullptr, &rr);
 }
@@ -179,7 +336,18 @@ void RenderContext::Present() {
     if (m_impl->window) SDL_RenderPresent(m_impl->renderer);
 }
 
+Image2D RenderContext::Capture() const {
+    SDL_Surface* s = m_impl->surface;
+    if (!s) return {};
+    SDL_RenderFlush(m_impl->renderer);
+    Image2D img(s->w, s->h);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ABGR8888, img.pixels.data(),
+                      s->w * 4);
+    return img;
+}
+
 Status RenderContext::SavePNG(const std::filesystem::path& file) {
+    SDL_RenderFlush(m_impl->renderer);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (m_impl->surface) {

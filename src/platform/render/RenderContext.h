@@ -30,6 +30,18 @@ public:
     // The current picture as PNG (the offscreen surface, or the window's back buffer
     // before Present).
     Status SavePNG(const std::filesystem::path& file);
+    // The offscreen picture in our image layout; empty for a window.
+    Image2D Capture() const;
+
+    // What was drawn since the last reset: to check that a frame does no needless work.
+    struct DrawStats {
+        int clears = 0;
+        int draws = 0;      // fills, sprites and texts
+        int blended = 0;    // of the draws, those blended over what lies below
+        int resampled = 0;  // sprite draws stretched or tinted by the renderer, not from a kept copy
+    };
+    const DrawStats& stats() const;
+    void ResetStats();
 
     // Window only: feeds the engine's input; false once the window was closed.
     bool PumpEvents();

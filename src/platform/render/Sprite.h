@@ -38,11 +38,14 @@ public:
     int width() const { return m_image.width; }
     int height() const { return m_image.height; }
     uint64_t id() const { return m_id; }
+    // Every pixel fully opaque: drawn without blending.
+    bool opaque() const { return m_opaque; }
 
 private:
     Image2D m_image;
     std::string m_name;
     uint64_t m_id;
+    bool m_opaque;
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -21,13 +21,61 @@ void WalkCanvas(GameObject& g, F& f) {
     for (int i = 0; i < t.childCount(); ++i) WalkCanvas(t.GetChild(i)->gameObject(), f);
 }
 
-std::vector<Canvas*> SortedCanvases() {
+bool UnderEnabledCanvas(GameObject& g) {
+    for (Transform* p = g.transform().parent(); p; p = p->parent())
+        if (auto* c = p->gameObject().GetComponent<Canvas>(); c && c->enabled()) return true;
+    return false;
+}
+
+// The canvases that draw on their own: a nested one is drawn by the walk of its root.
+std::vector<Canvas*> SortedRootCanvases() {
     std::vector<Canvas*> canvases;
     for (Canvas* c : Object::FindObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled()) canvases.push_back(c);
+        if (c->isActiveAndEnabled() && !UnderEnabledCanvas(c->gameObject())) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return canvases;
+}
+
+struct DrawItem {
+    const Graphic* graphic;
+    Rect screen;
+};
+
+std::vector<DrawItem> CollectDraws() {
+    std::vector<DrawItem> items;
+    for (Canvas* canvas : SortedRootCanvases()) {
+        auto collect = [&](GameObject& g) {
+            auto* rt = g.GetComponent<RectTransform>();
+            Rect r = rt ? rt->WorldRect() : CanvasRect();
+            for (Graphic* gr : g.GetComponents<Graphic>())
+                if (gr->enabled()) items.push_back({gr, ToScreen(r)});
+        };
+        WalkCanvas(canvas->gameObject(), collect);
+    }
+    return items;
+}
+
+bool CoversScreen(const Rect& r) {
+    const float e = 1e-3f;
+    return r.x <= e && r.y <= e && r.x + r.width >= RenderContext::kLogicalWidth - e &&
+           r.y + r.height >= RenderContext::kLogicalHeight - e;
+}
+
+// Index of the first item that shows: everything under the last opaque full-screen
+// graphic is hidden. Zero when nothing covers the screen.
+size_t FirstVisible(const std::vector<DrawItem>& items, bool* covered) {
+    for (size_t i = items.size(); i-- > 0;)
+        if (items[i].graphic->Opaque() && CoversScreen(items[i].screen)) {
+            *covered = true;
+            return i;
+        }
+    *covered = false;
+    return 0;
+}
+
+void DrawItems(RenderContext& ctx, const std::vector<DrawItem>& items, size_t from) {
+    for (size_t i = from; i < items.size(); ++i) items[i].graphic->Draw(ctx, items[i].screen);
 }
 
 }  // namespace
@@ -52,6 +100,8 @@ Rect RectTransform::WorldRect() const {
     return r;
 }
 
+bool Image::Opaque() const { return color.a >= 1 && (!sprite || sprite->opaque()); }
+
 void Image::Draw(RenderContext& ctx, const Rect& screenRect) const {
     if (sprite) ctx.DrawSprite(*sprite, screenRect, color);
     else ctx.FillRect(screenRect, color);
@@ -64,28 +114,31 @@ void Text::Draw(RenderContext& ctx, const Rect& screenRect) const {
 namespace UI {
 
 void DrawAll(RenderContext& ctx) {
-    for (Canvas* canvas : SortedCanvases()) {
-        auto draw = [&](GameObject& g) {
-            auto* rt = g.GetComponent<RectTransform>();
-            Rect r = rt ? rt->WorldRect() : CanvasRect();
-            for (Graphic* gr : g.GetComponents<Graphic>())
-                if (gr->enabled()) gr->Draw(ctx, ToScreen(r));
-        };
-        WalkCanvas(canvas->gameObject(), draw);
-    }
+    std::vector<DrawItem> items = CollectDraws();
+    bool covered = false;
+    DrawItems(ctx, items, FirstVisible(items, &covered));
+}
+
+void DrawFrame(RenderContext& ctx, Color background) {
+    std::vector<DrawItem> items = CollectDraws();
+    bool covered = false;
+    size_t from = FirstVisible(items, &covered);
+    if (!covered) ctx.Clear(background);
+    DrawItems(ctx, items, from);
 }
 
 bool IsOverGraphic(Vector2 point) {
     bool over = false;
-    for (Canvas* canvas : SortedCanvases()) {
+    for (Canvas* canvas : SortedRootCanvases()) {
         auto test = [&](GameObject& g) {
             if (over) return;
             auto* rt = g.GetComponent<RectTransform>();
             if (!rt) return;
             for (Graphic* gr : g.GetComponents<Graphic>())
-                if (gr->enabled() && gr->raycastTarget && gr->color.a > 0 && rt->WorldRect().Contains(point)) over = true;
+                if (gr->enabled() && gr->raycastTarget && rt->WorldRect().Contains(point)) over = true;
         };
         WalkCanvas(canvas->gameObject(), test);
+        if (over) break;
     }
     return over;
 }

@@ -8,6 +8,8 @@
 #include "platform/render/RenderContext.h"
 
 // A screen-space canvas covering the whole logical screen; higher orders draw on top.
+// A canvas under another enabled canvas draws as part of it, in hierarchy order (its own
+// order is not used).
 class Canvas : public Behaviour<Canvas> {
 public:
     int sortingOrder = 0;
@@ -33,18 +35,22 @@ public:
     Rect WorldRect() const;
 };
 
-// Something a canvas draws; colour with alpha.
+// Something a canvas draws; colour with alpha. Whether it catches the pointer is
+// raycastTarget alone: a fully transparent graphic still does (an input lock).
 class Graphic : public Component {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
     virtual void Draw(RenderContext& ctx, const Rect& screenRect) const = 0;
+    // Whether it paints every pixel of the rectangle with no see-through.
+    virtual bool Opaque() const { return false; }
 };
 
 class Image : public Behaviour<Image, Graphic> {
 public:
     SpritePtr sprite;  // none: a solid rectangle of the colour
     void Draw(RenderContext& ctx, const Rect& screenRect) const override;
+    bool Opaque() const override;
 };
 
 class Text : public Behaviour<Text, Graphic> {
@@ -56,8 +62,12 @@ public:
 };
 
 namespace UI {
-// Draws every active canvas of the loaded scenes.
+// Draws every active canvas of the loaded scenes over what the context holds; what a
+// later opaque full-screen graphic hides is not drawn.
 void DrawAll(RenderContext& ctx);
+// A whole frame: the background colour, then the canvases; the clear is skipped under an
+// opaque full-screen graphic.
+void DrawFrame(RenderContext& ctx, Color background);
 // Whether a raycast-target graphic lies under a canvas point.
 bool IsOverGraphic(Vector2 canvasPoint);
 // Adds a child with a RectTransform (and returns the object).

@@ -40,7 +40,7 @@ TEST_F(UITest, RectsFollowAnchorsPivotAndScale) {
     EXPECT_FLOAT_EQ(b.width, 200);
 }
 
-TEST_F(UITest, CanvasesDrawInSortingOrderAndHitTestingSkipsInvisible) {
+TEST_F(UITest, CanvasesDrawInSortingOrderAndHitTestingFollowsRaycastTarget) {
     auto fullImage = [](int order, Color c) -> Image& {
         GameObject& g = GameObject::Create("Canvas");
         g.AddComponent<Canvas>().sortingOrder = order;
@@ -52,7 +52,8 @@ TEST_F(UITest, CanvasesDrawInSortingOrderAndHitTestingSkipsInvisible) {
     };
     Image& green = fullImage(5, Color(0, 1, 0, 1));  // on top
     Image& red = fullImage(0, Color(1, 0, 0, 1));    // below
-    fullImage(9, Color(0, 0, 1, 0));                 // fully transparent: draws nothing, catches nothing
+    Image& clear = fullImage(9, Color(0, 0, 1, 0));  // fully transparent: draws nothing
+    clear.raycastTarget = false;                      // and, as decoration, catches nothing
 
     auto ctx = RenderContext::CreateOffscreen();
     ASSERT_NE(ctx, nullptr);
@@ -73,6 +74,120 @@ TEST_F(UITest, CanvasesDrawInSortingOrderAndHitTestingSkipsInvisible) {
     green.gameObject().transform().parent()->gameObject().SetActive(false);
     red.gameObject().transform().parent()->gameObject().SetActive(false);
     EXPECT_FALSE(UI::IsOverGraphic({10, 10}));
+}
+
+// A full-screen image on a canvas of its own.
+Image& FullImage(GameObject& canvas, Color c) {
+    GameObject& e = UI::CreateElement(canvas, "Image");
+    e.GetComponent<RectTransform>()->Stretch();
+    Image& img = e.AddComponent<Image>();
+    img.color = c;
+    return img;
+}
+
+TEST_F(UITest, ANestedCanvasDrawsOnceWhicheverCanvasIsEnabled) {
+    struct Case {
+        bool outerEnabled, innerEnabled;
+        int draws;  // the inner image, and the outer's own while its canvas is enabled
+    };
+    const Case cases[] = {{true, true, 2}, {true, false, 2}, {false, true, 1}, {false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "outer " << c.outerEnabled << " inner " << c.innerEnabled);
+        Engine::Reset();
+        GameObject& outer = GameObject::Create("Outer");
+        outer.AddComponent<Canvas>().SetEnabled(c.outerEnabled);
+        FullImage(outer, Color(0, 0, 1, 1));
+        GameObject& inner = UI::CreateElement(outer, "Inner");
+        inner.AddComponent<Canvas>().SetEnabled(c.innerEnabled);
+        FullImage(inner, Color(1, 0, 0, 0.5f));  // drawn twice it would come out brighter
+
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+        ctx->Clear(Color::Black());
+        ctx->ResetStats();
+        UI::DrawAll(*ctx);
+        EXPECT_EQ(ctx->stats().draws, c.draws);
+        if (c.draws) {
+            uint32_t p = ctx->Capture().At(360, 640);
+            EXPECT_NEAR(static_cast<int>(p & 0xff), 128, 2);            // red once at half over blue
+            EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), c.outerEnabled ? 127 : 0, 2);
+        }
+    }
+}
+
+TEST_F(UITest, HitTestingFollowsTheRaycastTargetFlagNotTheAlpha) {
+    struct Case {
+        const char* name;
+        float alpha;
+        bool raycastTarget, graphicEnabled;
+        Vector2 point;
+        bool over;
+    };
+    const Case cases[] = {
+        {"transparent input lock", 0, true, true, {360, 640}, true},
+        {"half transparent", 0.5f, true, true, {10, 10}, true},
+        {"opaque decoration", 1, false, true, {360, 640}, false},
+        {"disabled graphic", 1, true, false, {360, 640}, false},
+        {"outside its rectangle", 0, true, true, {700, 1270}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject& canvas = GameObject::Create("UI");
+        canvas.AddComponent<Canvas>();
+        Image& img = FullImage(canvas, Color(0, 0, 0, c.alpha));
+        img.raycastTarget = c.raycastTarget;
+        img.SetEnabled(c.graphicEnabled);
+        auto* rt = img.GetComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->sizeDelta = {400, 800};
+        EXPECT_EQ(UI::IsOverGraphic(c.point), c.over);
+    }
+}
+
+TEST_F(UITest, AFrameSkipsTheClearAndWhatAnOpaqueFullScreenPictureHides) {
+    auto sprite = [](bool opaque) {
+        Image2D img(4, 4, Color(0, 1, 0, 1));
+        if (!opaque) img.At(1, 1) = PackColor(Color(0, 1, 0, 0.5f));
+        return std::make_shared<Sprite>(std::move(img));
+    };
+    struct Case {
+        const char* name;
+        SpritePtr topSprite;  // none: a fill
+        float topAlpha;
+        bool fullScreen;
+        int clears, draws;
+        uint32_t centre;  // the picture a full frame shows there; 0: not checked
+    };
+    const Case cases[] = {
+        {"opaque fill", nullptr, 1, true, 0, 1, 0xffffffffu},
+        {"opaque picture", sprite(true), 1, true, 0, 1, 0xff00ff00u},
+        {"picture with a see-through pixel", sprite(false), 1, true, 1, 2, 0xff00ff00u},
+        {"faded opaque picture", sprite(true), 0.9f, true, 1, 2, 0},
+        {"opaque fill not over all the screen", nullptr, 1, false, 1, 2, 0xffffffffu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject& below = GameObject::Create("Below");
+        below.AddComponent<Canvas>().sortingOrder = 0;
+        FullImage(below, Color(1, 0, 0, 0.5f));  // needs the background under it
+        GameObject& above = GameObject::Create("Above");
+        above.AddComponent<Canvas>().sortingOrder = 1;
+        Image& top = FullImage(above, Color(1, 1, 1, c.topAlpha));
+        top.sprite = c.topSprite;
+        if (!c.fullScreen) top.GetComponent<RectTransform>()->sizeDelta = {-2, 0};
+
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+        UI::DrawFrame(*ctx, Color::Black());
+        EXPECT_EQ(ctx->stats().clears, c.clears);
+        EXPECT_EQ(ctx->stats().draws, c.draws);
+        if (c.centre) {
+            EXPECT_EQ(ctx->Capture().At(360, 640), c.centre);
+        }
+    }
 }
 
 TEST_F(UITest, ChineseTextRasterizesWithTheGameFont) {

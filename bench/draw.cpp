@@ -1,0 +1,99 @@
+// Cost of drawing: one frame of the splash (the logo held on black) and of the master
+// scene (its backdrop), at 720 x 1280 on the offscreen software renderer, as headless
+// screenshots and software-rendered windows draw them; and the start-up cost of making
+// the procedural pictures.
+//
+// Targets: below 1.5 ms a drawn frame of either scene.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/Art.h"
+#include "platform/app/App.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/RenderContext.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/UI.h"
+#include "scenes/BuildScenes.h"
+
+namespace {
+
+std::filesystem::path g_tempDataDir;  // never the player's own data folder
+
+void Setup() {
+    static bool done = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "parrox-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        g_tempDataDir = tmpl;
+        Paths::SetDataDir(g_tempDataDir);
+        Paths::SetStreamingAssetsDir(PARROX_BINARY_DIR "/assets");
+        Log::SetConsoleLevel(LogLevel::Warning);
+        if (!Prefs::Open(g_tempDataDir)) std::abort();
+        return true;
+    }();
+    (void)done;
+    Engine::Reset();
+    scenes::RegisterBuildScenes();
+}
+
+void DrawFrames(benchmark::State& state) {
+    auto ctx = RenderContext::CreateOffscreen();
+    if (!ctx) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);  // uploads and kept copies are made in the first frames
+    for (auto _ : state) App::DrawFrame(*ctx);
+}
+
+// The splash in its hold: the logo at full white on the black backdrop.
+void BM_DrawSplashFrame(benchmark::State& state) {
+    Setup();
+    SceneManager::LoadScene("Splash");
+    Engine::RunFrames(60);  // past the fade-in
+    DrawFrames(state);
+    Engine::Reset();
+}
+BENCHMARK(BM_DrawSplashFrame)->Unit(benchmark::kMicrosecond);
+
+// The master scene as the player first sees it.
+void BM_DrawMasterFrame(benchmark::State& state) {
+    Setup();
+    SceneManager::LoadScene("Master");
+    Engine::RunFrames(2);
+    DrawFrames(state);
+    Engine::Reset();
+}
+BENCHMARK(BM_DrawMasterFrame)->Unit(benchmark::kMicrosecond);
+
+// The procedural pictures, made once at start-up.
+void BM_MakeMakerLogo(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(content::MakerLogo());
+}
+BENCHMARK(BM_MakeMakerLogo)->Unit(benchmark::kMicrosecond);
+
+void BM_MakeMasterBackdrop(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(content::MasterBackdrop());
+}
+BENCHMARK(BM_MakeMasterBackdrop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("Target: one drawn frame of the splash and of the master scene below 1500 us each\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Engine::Reset();
+    Prefs::Close();
+    if (!g_tempDataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_tempDataDir, ec);
+    }
+    return 0;
+}

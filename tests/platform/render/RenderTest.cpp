@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/render/RenderContext.h"
+
+namespace {
+
+// A small picture with a different colour in every pixel and three kinds of alpha.
+SpritePtr Pattern(int w, int h, bool opaque = false) {
+    Image2D img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = opaque ? 255 : (x + y) % 3 == 0 ? 255 : (x + y) % 3 == 1 ? 128 : 0;
+            img.At(x, y) = static_cast<uint32_t>(x * 30 % 256) | static_cast<uint32_t>(y * 40 % 256) << 8 | 200u << 16 | a << 24;
+        }
+    return std::make_shared<Sprite>(std::move(img));
+}
+
+int MaxChannelDiff(const Image2D& a, const Image2D& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int k = 0; k < 32; k += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((a.pixels[i] >> k) & 0xff) -
+                                             static_cast<int>((b.pixels[i] >> k) & 0xff)));
+    return worst;
+}
+
+TEST(RenderContextTest, KeptCopiesAtTheDrawnSizeAndTintLookAsTheRenderersOwnStretch) {
+    struct Case {
+        const char* name;
+        int w, h;   // the sprite
+        Rect rect;  // where it is drawn
+        Color tint;
+    };
+    const Color tint(0.5f, 0.8f, 0.3f, 1);
+    const Case cases[] = {
+        {"stretched four times", 5, 4, {10, 10, 20, 16}, Color::White()},
+        {"stretched by an odd ratio", 7, 5, {3, 7, 23, 17}, Color::White()},
+        {"shrunk", 9, 9, {40, 40, 4, 4}, Color::White()},
+        {"tinted at its own size", 7, 5, {0, 0, 7, 5}, tint},
+        {"stretched and tinted", 7, 5, {100, 200, 30, 11}, tint},
+        {"the whole screen", 180, 320, {0, 0, 720, 1280}, Color::White()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpritePtr sprite = Pattern(c.w, c.h);
+        auto draw = [&](RenderContext& ctx) {
+            ctx.Clear(Color(0.2f, 0.4f, 0.6f, 1));
+            ctx.ResetStats();
+            ctx.DrawSprite(*sprite, c.rect, c.tint);
+        };
+        auto own = RenderContext::CreateOffscreen();
+        auto kept = RenderContext::CreateOffscreen();
+        ASSERT_TRUE(own && kept);
+        draw(*own);  // a first draw: the renderer stretches and tints
+        EXPECT_EQ(own->stats().resampled, 1);
+        for (int i = 0; i < 3; ++i) draw(*kept);  // by now from a copy made for this size and tint
+        EXPECT_EQ(kept->stats().resampled, 0);
+        // The same picture, up to a rounding step of the blend.
+        EXPECT_LE(MaxChannelDiff(own->Capture(), kept->Capture()), 2);
+    }
+}
+
+TEST(RenderContextTest, OnlyWhatCanBeSeenThroughIsBlended) {
+    struct Case {
+        const char* name;
+        SpritePtr sprite;  // none: a fill
+        float alpha;
+        int blended;
+        int red;  // of a pixel drawn over red: the picture's 30, the fill's 0, or a mix
+    };
+    const Case cases[] = {
+        {"opaque picture", Pattern(4, 4, true), 1, 0, 30},
+        {"opaque picture faded", Pattern(4, 4, true), 0.5f, 1, 142},
+        {"picture with see-through pixels", Pattern(4, 4), 1, 1, 30},
+        {"opaque fill", nullptr, 1, 0, 0},
+        {"translucent fill", nullptr, 0.5f, 1, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+        ctx->Clear(Color(1, 0, 0, 1));
+        ctx->ResetStats();
+        Color colour(0, 0, 1, c.alpha);
+        if (c.sprite) ctx->DrawSprite(*c.sprite, {0, 0, 4, 4}, Color(1, 1, 1, c.alpha));
+        else ctx->FillRect({0, 0, 4, 4}, colour);
+        EXPECT_EQ(ctx->stats().draws, 1);
+        EXPECT_EQ(ctx->stats().blended, c.blended);
+        EXPECT_NEAR(static_cast<int>(ctx->Capture().At(1, 2) & 0xff), c.red, 2);
+    }
+}
+
+TEST(RenderContextTest, EmptyAndInvisibleDrawsCostNothing) {
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    SpritePtr sprite = Pattern(4, 4);
+    ctx->DrawSprite(*sprite, {0, 0, 4, 4}, Color(1, 1, 1, 0));
+    ctx->DrawSprite(*sprite, {0, 0, 0, 4}, Color::White());
+    ctx->FillRect({0, 0, 10, 10}, Color(1, 1, 1, 0));
+    ctx->FillRect({5, 5, 0.2f, 0.2f}, Color::White());
+    EXPECT_EQ(ctx->stats().draws, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Source over destination with straight alpha, in floats: what the integer blend rounds.
+Color ReferenceOver(Color s, Color d) {
+    float a = s.a + d.a * (1 - s.a);
+    if (a <= 0) return d;
+    return {(s.r * s.a + d.r * d.a * (1 - s.a)) / a, (s.g * s.a + d.g * d.a * (1 - s.a)) / a,
+            (s.b * s.a + d.b * d.a * (1 - s.a)) / a, a};
+}
+
+TEST(Image2DTest, BlendingRoundsTheExactSourceOverToTheNearestStep) {
+    struct Case {
+        Color src, dst;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, {0, 0, 1, 1}},           // opaque replaces
+        {{1, 0, 0, 0}, {0, 0, 1, 1}},           // transparent leaves
+        {{1, 0.5f, 0, 0.5f}, {0, 0, 1, 1}},     // over opaque
+        {{0.2f, 0.9f, 0.4f, 0.3f}, {0.7f, 0.1f, 0.5f, 0.6f}},  // over translucent
+        {{0.2f, 0.9f, 0.4f, 0.01f}, {0.7f, 0.1f, 0.5f, 0.02f}},
+        {{0.6f, 0.6f, 0.6f, 0.7f}, {0, 0, 0, 0}},  // over nothing
+    };
+    for (const Case& c : cases) {
+        Image2D img(1, 1, c.dst);
+        Color dst = UnpackColor(img.At(0, 0)), src = UnpackColor(PackColor(c.src));
+        img.Blend(0, 0, c.src);
+        uint32_t want = PackColor(ReferenceOver(src, dst)), got = img.At(0, 0);
+        for (int k = 0; k < 32; k += 8)
+            EXPECT_LE(std::abs(static_cast<int>((want >> k) & 0xff) - static_cast<int>((got >> k) & 0xff)), 1)
+                << std::hex << "want " << want << " got " << got;
+    }
+}
+
+TEST(Image2DTest, DrawingPartlyOrWhollyOutsideTheImageIsClipped) {
+    Image2D piece(6, 6, Color(0, 1, 0, 1));
+    struct Case {
+        const char* name;
+        std::function<void(Image2D&)> draw;
+        int inked;  // pixels of the 10 x 10 image that change
+    };
+    const Case cases[] = {
+        {"rect over the top left corner", [](Image2D& i) { i.FillRect(-3, -2, 5, 5, Color::White()); }, 2 * 3},
+        {"rect past the bottom right", [](Image2D& i) { i.FillRect(8, 7, 50, 50, Color::White()); }, 2 * 3},
+        {"rect of negative size", [](Image2D& i) { i.FillRect(5, 5, -3, 4, Color::White()); }, 0},
+        {"rect wholly outside", [](Image2D& i) { i.FillRect(20, 0, 4, 4, Color::White()); }, 0},
+        {"blit over the left edge", [&](Image2D& i) { i.Blit(piece, -4, 1); }, 2 * 6},
+        {"blit past the bottom right", [&](Image2D& i) { i.Blit(piece, 7, 8); }, 3 * 2},
+        {"blit wholly outside", [&](Image2D& i) { i.Blit(piece, -10, 40); }, 0},
+        {"tinted blit", [&](Image2D& i) { i.Blit(piece, 0, 0, Color(1, 1, 1, 0.5f)); }, 6 * 6},
+        {"polygon beyond the edges",
+         [](Image2D& i) { i.FillPolygon({{-5, -5}, {30, -5}, {30, 30}, {-5, 30}}, Color::White()); }, 100},
+        {"circle on the corner", [](Image2D& i) { i.FillCircle(0, 0, 3, Color::White()); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image2D img(10, 10, Color(0, 0, 0, 1));
+        c.draw(img);
+        int inked = 0;
+        for (uint32_t p : img.pixels) inked += p != 0xff000000u;
+        if (c.inked >= 0) EXPECT_EQ(inked, c.inked);
+        else EXPECT_GT(inked, 4);
+    }
+}
+
+}  // namespace
