@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "content/Sounds.h"
 #include "platform/app/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
@@ -78,11 +80,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Headless runs are silent; a window without a sound device falls back to silence too.
+    Audio::Init(options.headless);
+    content::RegisterSounds();
+
     scenes::RegisterBuildScenes();
     SceneManager::LoadScene(0);  // the game starts in the splash
     int code = App::Run(options);  // runs the quit callbacks before it returns
     // Shutdown of the world: to become Engine::Shutdown() (disable and destroy with callbacks, then reset).
     Engine::Reset();
+    Audio::Shutdown();
     Prefs::Close();
     return code;
 }
