@@ -98,10 +98,22 @@ TEST_F(OrderTest, PredicateThatStopsItsOwnRoutineEndsItThere) {
             else h.StopCoroutine("Wait");
         };
         std::function<WaitAwaiter()> wait;
+        // The predicate reads its own state after the stop: it must still be there.
+        std::string tag(64, 'x');
         if (c.waitWhile)
-            wait = [stopSelf] { return WaitWhile([stopSelf] { stopSelf(); return false; }); };
+            wait = [stopSelf, tag] {
+                return WaitWhile([stopSelf, tag] {
+                    stopSelf();
+                    return tag.size() != 64;
+                });
+            };
         else
-            wait = [stopSelf] { return WaitUntil([stopSelf] { stopSelf(); return true; }); };
+            wait = [stopSelf, tag] {
+                return WaitUntil([stopSelf, tag] {
+                    stopSelf();
+                    return tag.size() == 64;
+                });
+            };
         Coroutine co = h.StartCoroutine("Wait", WaitThenLog(wait, &log, "after"));
         Engine::RunFrames(3);
         EXPECT_EQ(calls, 1);
