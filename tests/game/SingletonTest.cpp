@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Singleton.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -19,6 +23,68 @@ protected:
     void Awake() override { Object::DontDestroyOnLoad(gameObject()); }
 };
 
+// A per-scene manager (as GameMgr): its own creation step, no survival.
+class SceneMgr : public Singleton<SceneMgr> {
+public:
+    Event<int> changed;
+
+protected:
+    void Awake() override {}
+};
+
+// Looks the per-scene manager up from its creation or enable step and listens to it.
+class SceneMgrUser : public Behaviour<SceneMgrUser> {
+public:
+    SceneMgr* seenInAwake = nullptr;
+    SceneMgr* seenInEnable = nullptr;
+    int heard = 0;
+
+protected:
+    void Awake() override {
+        seenInAwake = SceneMgr::getInstance();
+    }
+    void OnEnable() override {
+        SceneMgr* m = SceneMgr::getInstance();
+        if (!m) return;
+        seenInEnable = m;
+        m->changed.Subscribe(this, [this](int) { heard++; });
+    }
+};
+
+// Creation steps that look up managers while the lookup's lock is held.
+class SelfLookupMgr : public Singleton<SelfLookupMgr> {
+public:
+    SelfLookupMgr* seenInAwake = nullptr;
+
+protected:
+    void Awake() override { seenInAwake = SelfLookupMgr::getInstance(); }
+};
+class MgrB;
+class MgrA : public Singleton<MgrA> {
+public:
+    MgrB* b = nullptr;
+
+protected:
+    void Awake() override;
+};
+class MgrB : public Singleton<MgrB> {
+public:
+    MgrA* a = nullptr;
+
+protected:
+    void Awake() override { a = MgrA::getInstance(); }
+};
+void MgrA::Awake() { b = MgrB::getInstance(); }
+
+// Asks for a manager while it is disabled at shutdown.
+class ShutdownLookup : public Behaviour<ShutdownLookup> {
+public:
+    static inline std::vector<std::string> seen;
+
+protected:
+    void OnDisable() override { seen.push_back(BaseStepMgr::getInstance() ? "found" : "nothing"); }
+};
+
 class SingletonTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -28,6 +94,10 @@ protected:
         SceneManager::ClearRegistry();
         BaseStepMgr::ResetStaticStateForTests();
         OwnStepMgr::ResetStaticStateForTests();
+        SceneMgr::ResetStaticStateForTests();
+        SelfLookupMgr::ResetStaticStateForTests();
+        MgrA::ResetStaticStateForTests();
+        MgrB::ResetStaticStateForTests();
     }
 };
 
@@ -93,6 +163,81 @@ TEST_F(SingletonTest, AfterQuitEveryLookupYieldsNothing) {
     EXPECT_EQ(BaseStepMgr::getInstance(), nullptr);
     // Other types keep their own flag: this one never had a live instance that quit.
     EXPECT_NE(OwnStepMgr::getInstance(), nullptr);
+}
+
+TEST_F(SingletonTest, LookupDuringASingleLoadReturnsTheNewScenesManager) {
+    // The user sits before or after the manager in the scene: either way it must see the new one.
+    for (bool userFirst : {true, false}) {
+        SCOPED_TRACE(userFirst ? "user first" : "manager first");
+        Reset();
+        SceneManager::RegisterScene("Master", [userFirst](Scene& s) {
+            if (userFirst) s.CreateRoot("User").AddComponent<SceneMgrUser>();
+            s.CreateRoot("SceneMgr").AddComponent<SceneMgr>();
+            if (!userFirst) s.CreateRoot("User").AddComponent<SceneMgrUser>();
+        });
+        SceneManager::LoadScene("Master");
+        Engine::RunFrames(1);
+        SceneMgr* old = SceneMgr::getInstance();
+        ASSERT_NE(old, nullptr);
+        SceneManager::LoadScene("Master");
+        SceneMgr* fresh = SceneMgr::getInstance();  // right after the synchronous load
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(fresh->gameObject().scene(), SceneManager::GetActiveScene());
+        auto users = Object::FindObjectsOfType<SceneMgrUser>();
+        ASSERT_EQ(users.size(), 1u);
+        EXPECT_EQ(users[0]->seenInAwake, fresh);
+        EXPECT_EQ(users[0]->seenInEnable, fresh);
+        Engine::RunFrames(1);
+        EXPECT_EQ(SceneMgr::getInstance(), fresh);  // the old one is gone, nothing dangles
+        fresh->changed.Invoke(1);
+        EXPECT_EQ(users[0]->heard, 1);  // it listens to the new manager
+        EXPECT_EQ(Object::FindObjectsOfType<SceneMgr>().size(), 1u);
+    }
+}
+
+TEST_F(SingletonTest, LookupsFromCreationStepsDoNotDeadlockOrMakeASecond) {
+    SelfLookupMgr* self = SelfLookupMgr::getInstance();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->seenInAwake, self);
+    EXPECT_EQ(Object::FindObjectsOfType<SelfLookupMgr>().size(), 1u);
+
+    MgrA* a = MgrA::getInstance();  // A creates B, B looks A up
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->b, nullptr);
+    EXPECT_EQ(a->b->a, a);
+    EXPECT_EQ(MgrB::getInstance(), a->b);
+    EXPECT_EQ(Object::FindObjectsOfType<MgrA>().size(), 1u);
+    EXPECT_EQ(Object::FindObjectsOfType<MgrB>().size(), 1u);
+}
+
+TEST_F(SingletonTest, ManagerOnAChildObjectSurvivesAloneOnItsOwnRoot) {
+    SceneManager::RegisterScene("Master", [](Scene& s) {
+        GameObject& managers = s.CreateRoot("Managers");
+        managers.CreateChild("Sound").AddComponent<BaseStepMgr>();
+        managers.CreateChild("Other");
+    });
+    SceneManager::RegisterScene("Other", [](Scene&) {});
+    LogCapture log;
+    SceneManager::LoadScene("Master");
+    BaseStepMgr* m = BaseStepMgr::getInstance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->transform().parent(), nullptr);
+    Handle<GameObject> managers(GameObject::Find("Managers"));
+    SceneManager::LoadScene("Other");
+    Engine::RunFrames(1);
+    EXPECT_FALSE(managers);  // its old parent stayed with its scene
+    EXPECT_EQ(BaseStepMgr::getInstance(), m);
+    EXPECT_TRUE(log.At(LogLevel::Error).empty());
+}
+
+TEST_F(SingletonTest, ShutdownSetsQuitFlagsBeforeDisableHandlersRun) {
+    ShutdownLookup::seen.clear();
+    ASSERT_NE(BaseStepMgr::getInstance(), nullptr);
+    GameObject::Create("Muter").AddComponent<ShutdownLookup>();
+    Engine::Shutdown();
+    EXPECT_EQ(ShutdownLookup::seen, std::vector<std::string>{"nothing"});
+    EXPECT_EQ(BaseStepMgr::getInstance(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include "platform/base/Log.h"
 
+namespace ObjectPool {
+void ForgetDeadOriginals();
+}
+
 // All engine state lives here; friend of the scene-graph classes.
 class EngineCore {
 public:
@@ -13,6 +17,13 @@ public:
         double due;
         bool realtime;
         std::function<void()> fn;
+        std::weak_ptr<const void> owner;
+        bool owned;
+        Handle<GameObject> ownerObject;  // tied to an object or component: its object
+        bool tiedToObject = false;
+    };
+    struct TemplateEntry {
+        Handle<GameObject> root;
         std::weak_ptr<const void> owner;
         bool owned;
     };
@@ -46,19 +57,33 @@ public:
     Event<Scene*, LoadSceneMode> sceneLoaded;
     Event<const std::string&> sceneUnloaded;
 
-    // Components in creation order; null slots are compacted at the end of a frame.
+    // Components in creation order, and those that define Update, FixedUpdate and
+    // LateUpdate; null slots are compacted at the end of a frame that freed one.
     std::vector<Component*> components;
+    std::vector<Component*> callbackLists[3];
+    bool registryHoles = false;
+    std::vector<TemplateEntry> templateEntries;
+    bool livesEnded = false;  // something was destroyed: owned templates may be due
+    Scene* building = nullptr;  // the scene whose builder or creation steps run now
+    Scene* incoming = nullptr;  // a single load's new scene while the old ones unload
+    bool shuttingDown = false;
     std::vector<Handle<Component>> startQueue;
     std::vector<Handle<GameObject>> destroyObjects;
     std::vector<Handle<Component>> destroyComponents;
     std::vector<TimedDestroy> timedDestroys;
     std::vector<Delayed> delayed;
 
-    // Time.
-    double time = 0, unscaledTime = 0, fixedTime = 0, accumulator = 0;
-    float delta = 0, unscaledDelta = 0, timeScale = 1;
-    int frame = 0;
-    bool inFixed = false;
+    // Time: the clock that Time:: reads inline.
+    Time::State& clock = Time::detail::g_state;
+    double& time = clock.time;
+    double& unscaledTime = clock.unscaledTime;
+    double& fixedTime = clock.fixedTime;
+    float& delta = clock.delta;
+    float& unscaledDelta = clock.unscaledDelta;
+    float& timeScale = clock.timeScale;
+    int& frame = clock.frame;
+    bool& inFixed = clock.inFixed;
+    double accumulator = 0;
     int targetFrameRate = 60;
     bool quitRequested = false, quitting = false;
 
@@ -66,7 +91,7 @@ public:
     std::function<void(float)> fixedHook;
     std::function<void()> drawHook;
 
-    static constexpr float kFixedDelta = 0.02f;
+    static constexpr float kFixedDelta = Time::kFixedDeltaTime;
     static constexpr float kMaxDelta = 1.0f / 3.0f;  // a long hitch is not replayed in full
 
     static EngineCore& Get() {
@@ -85,17 +110,28 @@ public:
 
     std::vector<Scene*> VisibleScenes() const {
         std::vector<Scene*> out;
-        out.push_back(survivors.get());
+        if (!survivors->m_unloading) out.push_back(survivors.get());
         for (auto& s : scenes)
             if (!s->m_unloading) out.push_back(s.get());
         return out;
     }
 
-    Scene* ActiveOrDefault() {
+    // The first loaded scene, or none; never makes one.
+    Scene* PickActive() {
         if (active && !active->m_unloading) return active;
+        active = nullptr;
         for (auto& s : scenes)
             if (!s->m_unloading) return active = s.get();
-        // Objects made before any scene load (tests, tools) go to an untitled scene.
+        return nullptr;
+    }
+
+    Scene* ActiveOrDefault() {
+        // At shutdown new objects are inert and go with the survivors.
+        if (shuttingDown) return survivors.get();
+        if (incoming) return incoming;
+        if (Scene* s = PickActive()) return s;
+        // Objects made with no scene loaded (tests, tools, a callback after the last
+        // unload) go to an untitled scene, which the next single load removes.
         scenes.push_back(std::unique_ptr<Scene>(new Scene("Untitled", -1, true)));
         return active = scenes.back().get();
     }
@@ -105,13 +141,24 @@ public:
     void Register(Component* c) {
         c->m_registryIndex = static_cast<int>(components.size());
         components.push_back(c);
+        unsigned mask = c->UpdateCallbacks();
+        for (int k = 0; k < 3; ++k) {
+            if (!(mask & (1u << k))) continue;
+            c->m_callbackIndex[k] = static_cast<int>(callbackLists[k].size());
+            callbackLists[k].push_back(c);
+        }
+    }
+
+    static void Vacate(std::vector<Component*>& list, int& index, Component* c) {
+        if (index >= 0 && index < static_cast<int>(list.size()) && list[index] == c) list[index] = nullptr;
+        index = -1;
     }
 
     void Unregister(Component* c) {
-        if (c->m_registryIndex >= 0 && c->m_registryIndex < static_cast<int>(components.size()) &&
-            components[c->m_registryIndex] == c)
-            components[c->m_registryIndex] = nullptr;
-        c->m_registryIndex = -1;
+        if (c->m_registryIndex < 0) return;
+        Vacate(components, c->m_registryIndex, c);
+        for (int k = 0; k < 3; ++k) Vacate(callbackLists[k], c->m_callbackIndex[k], c);
+        registryHoles = true;
     }
 
     void QueueStart(Component* c) {
@@ -235,6 +282,7 @@ public:
     }
 
     void EndLives(GameObject& g) {
+        livesEnded = true;
         for (auto& c : g.m_components) {
             Routines::StopAll(c.get());
             Unregister(c.get());
@@ -274,6 +322,7 @@ public:
         if (!h) return;
         Unregister(c);
         c->m_life.End();
+        livesEnded = true;
         auto& list = c->m_gameObject->m_components;
         auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
         if (it != list.end()) list.erase(it);
@@ -313,19 +362,87 @@ public:
                     break;
                 }
         }
+        // What belonged to the scene goes with it: templates it made, delayed calls and
+        // engine event subscriptions of its objects.
+        SweepTemplates();
+        DropDeadDelayed();
+        sceneLoaded.Prune();
+        sceneUnloaded.Prune();
         Log::Info("Scene unloaded: {}", name);
         sceneUnloaded.Invoke(name);
     }
 
-    void CompactRegistry() {
+    static bool OwnerGone(const Delayed& d) {
+        if (d.owned && d.owner.expired()) return true;
+        if (!d.tiedToObject) return false;
+        // An owner in a scene that is unloading is as good as gone.
+        GameObject* g = d.ownerObject.get();
+        Scene* s = g ? g->scene() : nullptr;
+        return !s || s->m_unloading;
+    }
+
+    void DropDeadDelayed() { std::erase_if(delayed, [](const Delayed& d) { return OwnerGone(d); }); }
+
+    Scene* TemplateOwnerScene() {
+        if (building) return building;
+        return PickActive();
+    }
+
+    GameObject& MakeTemplate(std::string name, std::weak_ptr<const void> owner, bool owned) {
+        GameObject& g = templates->CreateRoot(std::move(name));
+        templateEntries.push_back({Handle<GameObject>(g), std::move(owner), owned});
+        return g;
+    }
+
+    // Templates whose owner is gone are destroyed (they never ran: no callbacks), and
+    // pooled copies of them with them.
+    void SweepTemplates() {
+        livesEnded = false;
+        if (templateEntries.empty()) return;
+        std::vector<Handle<GameObject>> dead;
+        std::erase_if(templateEntries, [&](const TemplateEntry& e) {
+            if (!e.root) return true;
+            if (!e.owned || !e.owner.expired()) return false;
+            dead.push_back(e.root);
+            return true;
+        });
+        for (auto& h : dead)
+            if (GameObject* g = h.get()) DestroyNow(*g);
+        if (!dead.empty()) ObjectPool::ForgetDeadOriginals();
+    }
+
+    static void Compact(std::vector<Component*>& list, int Component::*index) {
         size_t w = 0;
-        for (size_t r = 0; r < components.size(); ++r) {
-            if (!components[r]) continue;
-            components[w] = components[r];
-            components[w]->m_registryIndex = static_cast<int>(w);
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (!list[r]) continue;
+            if (w != r) {
+                list[w] = list[r];
+                list[w]->*index = static_cast<int>(w);
+            }
             ++w;
         }
-        components.resize(w);
+        list.resize(w);
+    }
+
+    static void CompactCallbacks(std::vector<Component*>& list, int k) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (!list[r]) continue;
+            if (w != r) {
+                list[w] = list[r];
+                list[w]->m_callbackIndex[k] = static_cast<int>(w);
+            }
+            ++w;
+        }
+        list.resize(w);
+    }
+
+    // Only after a slot was freed: a quiet frame rewrites nothing.
+    void CompactRegistry() {
+        if (!registryHoles) return;
+        registryHoles = false;
+        Compact(components, &Component::m_registryIndex);
+        for (int k = 0; k < 3; ++k) CompactCallbacks(callbackLists[k], k);
     }
 
     // ---- scenes ----
@@ -333,31 +450,52 @@ public:
     void MarkUnloading(Scene* s, std::shared_ptr<AsyncOperation::State> state) {
         if (s->m_unloading) return;
         s->m_unloading = true;
-        // Invisible at once: its objects stop running now, and go at the end of the frame.
-        for (auto& root : s->m_roots) Deactivate(*root);
         pendingUnloads.push_back({s, std::move(state)});
         if (active == s) active = nullptr;
+        // Invisible at once: its objects stop running now, and go at the end of the frame.
+        // OnDisable may add roots or load scenes: walk by index over handles.
+        std::vector<Handle<GameObject>> roots;
+        for (auto& r : s->m_roots) roots.emplace_back(r.get());
+        for (auto& h : roots)
+            if (GameObject* g = h.get()) Deactivate(*g);
     }
 
     Scene* Build(int buildIndex, LoadSceneMode mode) {
+        if (shuttingDown) {
+            Log::Warning("Scene load refused: the application is shutting down");
+            return nullptr;
+        }
         if (buildIndex < 0 || buildIndex >= static_cast<int>(registry.size())) {
             Log::Error("Scene with build index {} is not in the build", buildIndex);
             return nullptr;
         }
+        // Copies: a callback below may register scenes.
+        std::string name = registry[buildIndex].name;
+        SceneManager::Builder builder = registry[buildIndex].builder;
+        std::unique_ptr<Scene> owned(new Scene(name, buildIndex, false));
+        Scene* scene = owned.get();
         if (mode == LoadSceneMode::Single) {
-            for (auto& s : scenes) MarkUnloading(s.get(), nullptr);
+            // While the old scenes unload, objects their OnDisable makes go into the new
+            // scene, not into a stray one. By index: OnDisable may load scenes too (the
+            // load that finishes last wins).
+            Scene* outerIncoming = incoming;
+            incoming = scene;
+            for (size_t i = 0; i < scenes.size(); ++i) MarkUnloading(scenes[i].get(), nullptr);
+            incoming = outerIncoming;
         }
-        const SceneEntry& entry = registry[buildIndex];
-        scenes.push_back(std::unique_ptr<Scene>(new Scene(entry.name, buildIndex, false)));
-        Scene* scene = scenes.back().get();
-        if (mode == LoadSceneMode::Single || !active) active = scene;
+        scenes.push_back(std::move(owned));
+        if (mode == LoadSceneMode::Single || !PickActive()) active = scene;
+        Scene* outer = building;
+        building = scene;
         // The whole scene exists before any of its components runs its creation step.
-        if (entry.builder) entry.builder(*scene);
+        if (builder) builder(*scene);
         scene->m_live = true;
         std::vector<Handle<GameObject>> objs;
-        for (auto& r : scene->m_roots) MarkActive(*r, objs);
+        if (!scene->m_unloading)
+            for (auto& r : scene->m_roots) MarkActive(*r, objs);
         RunActivation(objs);
-        Log::Info("Scene loaded: {} ({})", entry.name, mode == LoadSceneMode::Single ? "single" : "additive");
+        building = outer;
+        Log::Info("Scene loaded: {} ({})", name, mode == LoadSceneMode::Single ? "single" : "additive");
         sceneLoaded.Invoke(scene, mode);
         return scene;
     }
@@ -409,10 +547,12 @@ public:
         }
     }
 
+    // One callback list; components added during the walk are not started yet.
     template <typename F>
-    void ForEachRunning(F f) {
-        for (size_t i = 0; i < components.size(); ++i) {
-            Component* c = components[i];
+    void ForEachRunning(int list, F f) {
+        std::vector<Component*>& l = callbackLists[list];
+        for (size_t i = 0; i < l.size(); ++i) {
+            Component* c = l[i];
             if (c && c->m_started && c->m_enabledCalled) f(c);
         }
     }
@@ -430,7 +570,7 @@ public:
                 }
             }
             for (auto& d : ready)
-                if (!d.owned || !d.owner.expired()) d.fn();
+                if (!OwnerGone(d)) d.fn();
         }
         if (!timedDestroys.empty()) {
             for (auto it = timedDestroys.begin(); it != timedDestroys.end();) {
@@ -459,23 +599,24 @@ public:
             accumulator -= kFixedDelta;
             fixedTime += kFixedDelta;
             inFixed = true;
-            ForEachRunning([](Component* c) { c->FixedUpdate(); });
+            ForEachRunning(1, [](Component* c) { c->FixedUpdate(); });
             if (fixedHook) fixedHook(kFixedDelta);
             Routines::RunFixedPass();
             inFixed = false;
         }
         RunStarts();
-        ForEachRunning([](Component* c) { c->Update(); });
+        ForEachRunning(0, [](Component* c) { c->Update(); });
         Routines::RunUpdatePass();
         RunDelayed();
         if (tweenHook) tweenHook(delta, unscaledDelta);
-        ForEachRunning([](Component* c) { c->LateUpdate(); });
+        ForEachRunning(2, [](Component* c) { c->LateUpdate(); });
         if (drawHook) drawHook();
         Routines::RunEndOfFramePass();
         ProcessDestroyQueue();
         ProcessSceneOps();
         // Objects that the new scenes' creation steps destroyed go now, not a frame later.
         ProcessDestroyQueue();
+        if (livesEnded) SweepTemplates();
         CompactRegistry();
     }
 
@@ -493,6 +634,12 @@ public:
         wipe(*templates);
         MakeInternalScenes();
         active = nullptr;
+        building = incoming = nullptr;
+        shuttingDown = false;
+        templateEntries.clear();
+        livesEnded = false;
+        for (auto& l : callbackLists) l.clear();
+        registryHoles = false;
         pendingLoads.clear();
         pendingUnloads.clear();
         components.clear();
@@ -557,7 +704,11 @@ public:
     }
 
     void MakeSurvivor(GameObject& obj) {
-        GameObject& root = obj.transform().root().gameObject();
+        if (obj.m_transform.m_parent) {
+            Log::Error("DontDestroyOnLoad only works for root GameObjects ({})", obj.m_name);
+            return;
+        }
+        GameObject& root = obj;
         Scene* s = root.m_scene;
         if (!s || s == survivors.get() || s == templates.get()) return;
         std::unique_ptr<GameObject> owned = Detach(root);
@@ -595,6 +746,27 @@ public:
         if (quitting) return;
         quitting = true;
         ForEachAwake([](Component* c) { c->OnApplicationQuit(); });
+    }
+
+    void Shutdown() {
+        SendQuit();
+        shuttingDown = true;
+        // Everything is disabled first, then destroyed; callbacks that make objects or
+        // load scenes get inert objects that go in a later round.
+        for (int round = 0; round < 16; ++round) {
+            survivors->m_unloading = true;
+            std::vector<Handle<GameObject>> roots;
+            for (auto& r : survivors->m_roots) roots.emplace_back(r.get());
+            for (size_t i = 0; i < scenes.size(); ++i) MarkUnloading(scenes[i].get(), nullptr);
+            for (auto& h : roots)
+                if (GameObject* g = h.get()) Deactivate(*g);
+            pendingLoads.clear();
+            pendingUnloads.clear();
+            if (scenes.empty() && survivors->m_roots.empty()) break;
+            while (!scenes.empty()) DestroyScene(scenes.front().get());
+            while (!survivors->m_roots.empty()) DestroyNow(*survivors->m_roots.back());
+        }
+        Reset();
     }
 
     // ---- copies ----
@@ -640,11 +812,25 @@ public:
             copy->m_scene = s;
             s->m_roots.push_back(std::move(copy));
         }
+        // Copying a template (which never ran) or a live object, the copy is not inert.
         if (pos) g.m_transform.SetPosition(*pos);
         if (rot) g.m_transform.SetRotation(*rot);
         for (Component* c : made) Register(c);
         RefreshActivation(g);
         return g;
+    }
+
+    // A root in the active scene (a pooled copy spawned with no parent).
+    void MoveToActiveScene(GameObject& g, bool worldPositionStays) {
+        Scene* target = ActiveOrDefault();
+        if (!g.m_transform.m_parent && g.m_scene == target) return;
+        if (g.m_transform.m_parent) g.m_transform.SetParent(nullptr, worldPositionStays);
+        if (g.m_scene == target) return;
+        std::unique_ptr<GameObject> owned = Detach(g);
+        if (!owned) return;
+        g.m_scene = target;
+        target->m_roots.push_back(std::move(owned));
+        RefreshActivation(g);
     }
 };
 
@@ -998,7 +1184,22 @@ GameObject& Instantiate(const GameObject& original, Transform* parent, const Vec
     return E().Instantiate(original, parent, &position, &rotation);
 }
 
-GameObject& CreateTemplate(std::string name) { return E().templates->CreateRoot(std::move(name)); }
+GameObject& CreateTemplate(std::string name) {
+    Scene* s = E().TemplateOwnerScene();
+    return s ? E().MakeTemplate(std::move(name), s->LifeToken(), true) : E().MakeTemplate(std::move(name), {}, false);
+}
+GameObject& CreateTemplate(std::string name, const Component& owner) {
+    return E().MakeTemplate(std::move(name), owner.LifeToken(), true);
+}
+GameObject& CreateTemplate(std::string name, const GameObject& owner) {
+    return E().MakeTemplate(std::move(name), owner.LifeToken(), true);
+}
+int TemplateCount() {
+    int n = 0;
+    for (auto& e : E().templateEntries)
+        if (e.root) n++;
+    return n;
+}
 
 std::vector<Component*> FindComponents(const std::function<bool(Component*)>& match, bool includeInactive) {
     return E().FindComponents(match, includeInactive);
@@ -1101,7 +1302,7 @@ AsyncOperation UnloadSceneAsync(Scene* scene) {
         return AsyncOperation(state);
     }
     E().MarkUnloading(scene, state);
-    if (!E().active) E().ActiveOrDefault();
+    E().PickActive();  // never a new scene: the last one may go
     return AsyncOperation(state);
 }
 
@@ -1149,21 +1350,23 @@ Event<const std::string&>& sceneUnloaded() { return E().sceneUnloaded; }
 // ---- Time ----
 
 namespace Time {
-float deltaTime() { return E().inFixed ? EngineCore::kFixedDelta : E().delta; }
-float unscaledDeltaTime() { return E().unscaledDelta; }
-float time() { return static_cast<float>(E().inFixed ? E().fixedTime : E().time); }
-float unscaledTime() { return static_cast<float>(E().unscaledTime); }
-float realtimeSinceStartup() { return static_cast<float>(E().unscaledTime); }
-float fixedDeltaTime() { return EngineCore::kFixedDelta; }
-float fixedTime() { return static_cast<float>(E().fixedTime); }
-float timeScale() { return E().timeScale; }
 void SetTimeScale(float scale) { E().timeScale = scale < 0 ? 0 : scale; }
-int frameCount() { return E().frame; }
 void DelayedCall(float seconds, std::function<void()> fn, bool realtime, std::weak_ptr<const void> owner) {
     bool owned = !owner.expired();
     double now = realtime ? E().unscaledTime : E().time;
-    E().delayed.push_back({now + seconds, realtime, std::move(fn), std::move(owner), owned});
+    E().delayed.push_back({now + seconds, realtime, std::move(fn), std::move(owner), owned, nullptr, false});
 }
+void DelayedCall(float seconds, std::function<void()> fn, const Component& owner, bool realtime) {
+    double now = realtime ? E().unscaledTime : E().time;
+    E().delayed.push_back({now + seconds, realtime, std::move(fn), owner.LifeToken(), true,
+                           Handle<GameObject>(&owner.gameObject()), true});
+}
+void DelayedCall(float seconds, std::function<void()> fn, const GameObject& owner, bool realtime) {
+    double now = realtime ? E().unscaledTime : E().time;
+    E().delayed.push_back({now + seconds, realtime, std::move(fn), owner.LifeToken(), true,
+                           Handle<GameObject>(const_cast<GameObject*>(&owner)), true});
+}
+int PendingDelayedCalls() { return static_cast<int>(E().delayed.size()); }
 }  // namespace Time
 
 // ---- Application ----
@@ -1204,6 +1407,10 @@ void SetDrawHook(std::function<void()> hook) { E().drawHook = std::move(hook); }
 
 void SendApplicationPause(bool paused) { E().SendPause(paused); }
 void SendApplicationQuit() { E().SendQuit(); }
+void Shutdown() {
+    E().Shutdown();
+    ObjectPool::Clear();
+}
 
 int ObjectCount() {
     int n = 0;
@@ -1232,6 +1439,7 @@ namespace ObjectPool {
 namespace {
 struct Entry {
     const GameObject* original;
+    std::weak_ptr<const void> originalLife;  // a template may go with its scene
     Handle<GameObject> obj;
     bool spawned;
 };
@@ -1252,12 +1460,16 @@ Entry* FindEntry(const GameObject& g) {
 
 GameObject& Spawn(const GameObject& original, Transform* parent, const Vector3& position, const Quaternion& rotation) {
     auto& entries = Entries();
+    ForgetDeadOriginals();
     std::erase_if(entries, [](const Entry& e) { return !e.obj; });
     for (auto& e : entries) {
         if (e.original != &original || e.spawned) continue;
         GameObject& g = *e.obj.get();
         e.spawned = true;
-        g.transform().SetParent(parent, false);
+        // With no parent it goes to the active scene, as a fresh copy does, not to the
+        // pool's holder scene (which survives loads).
+        if (parent) g.transform().SetParent(parent, false);
+        else E().MoveToActiveScene(g, false);
         g.transform().SetPosition(position);
         g.transform().SetRotation(rotation);
         g.SetActive(true);
@@ -1266,7 +1478,7 @@ GameObject& Spawn(const GameObject& original, Transform* parent, const Vector3& 
     }
     GameObject& g = Object::Instantiate(original, parent, position, rotation);
     g.SetActive(true);
-    entries.push_back({&original, Handle<GameObject>(g), true});
+    entries.push_back({&original, original.LifeToken(), Handle<GameObject>(g), true});
     PoolAccess::Notify(g, true);
     return g;
 }
@@ -1284,6 +1496,15 @@ void Despawn(GameObject& obj) {
         Holder() = Handle<GameObject>(h);
     }
     obj.transform().SetParent(&Holder()->transform(), false);
+}
+
+// Copies of a template that is gone are never handed out again; idle ones go too.
+void ForgetDeadOriginals() {
+    std::erase_if(Entries(), [](const Entry& e) {
+        if (!e.originalLife.expired()) return false;
+        if (GameObject* g = e.obj.get(); g && !e.spawned) Object::Destroy(*g);
+        return true;
+    });
 }
 
 bool IsSpawned(const GameObject& obj) {

@@ -6,6 +6,9 @@
 // new components -> Update -> routines waiting for a frame, seconds or a predicate, and
 // delayed calls -> tween hook -> LateUpdate -> draw hook -> routines waiting for the end
 // of the frame -> deferred destruction -> scene loads and unloads.
+//
+// Only components whose type defines Update, FixedUpdate or LateUpdate are walked for it
+// (see Component::UpdateCallbacks), in creation order.
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +52,9 @@ int BuildIndexOf(const std::string& name);  // -1 when unknown
 
 // Synchronous load: the scene is built now; with Single the other scenes (but the
 // survivors) are unloaded now (invisible at once, destroyed at the end of the frame).
+// While they unload, the new scene is the active one: objects made by their OnDisable go
+// into it. A scene made for objects created with nothing loaded ("Untitled") is a scene
+// like any other: the next single load removes it.
 Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
 Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
 // Asynchronous load: built at the end of this frame; done from the next frame on.
@@ -73,19 +79,42 @@ Event<const std::string&>& sceneUnloaded();
 }  // namespace SceneManager
 
 namespace Time {
-float deltaTime();          // scaled; inside fixed steps, the fixed step
-float unscaledDeltaTime();
-float time();               // scaled seconds since start; inside fixed steps, the fixed time
-float unscaledTime();
-float realtimeSinceStartup();
-float fixedDeltaTime();     // 0.02
-float fixedTime();
-float timeScale();
+inline constexpr float kFixedDeltaTime = 0.02f;
+
+// The frame's clock, written by the engine and read inline: game code reads
+// deltaTime many times a frame.
+struct State {
+    double time = 0, unscaledTime = 0, fixedTime = 0;
+    float delta = 0, unscaledDelta = 0, timeScale = 1;
+    int frame = 0;
+    bool inFixed = false;
+};
+namespace detail {
+inline State g_state;
+}
+
+inline float deltaTime() { return detail::g_state.inFixed ? kFixedDeltaTime : detail::g_state.delta; }  // scaled; inside fixed steps, the fixed step
+inline float unscaledDeltaTime() { return detail::g_state.unscaledDelta; }
+// Scaled seconds since start; inside fixed steps, the fixed time.
+inline float time() {
+    const State& s = detail::g_state;
+    return static_cast<float>(s.inFixed ? s.fixedTime : s.time);
+}
+inline float unscaledTime() { return static_cast<float>(detail::g_state.unscaledTime); }
+inline float realtimeSinceStartup() { return static_cast<float>(detail::g_state.unscaledTime); }
+inline float fixedDeltaTime() { return kFixedDeltaTime; }
+inline float fixedTime() { return static_cast<float>(detail::g_state.fixedTime); }
+inline float timeScale() { return detail::g_state.timeScale; }
 void SetTimeScale(float scale);  // 0 allowed
-int frameCount();
+inline int frameCount() { return detail::g_state.frame; }
 // A delayed call in scaled or real seconds; tied to an owner it dies with it.
 void DelayedCall(float seconds, std::function<void()> fn, bool realtime = false,
                  std::weak_ptr<const void> owner = {});
+// Tied to a component or object: skipped and dropped once the owner is destroyed or its
+// scene unloads.
+void DelayedCall(float seconds, std::function<void()> fn, const Component& owner, bool realtime = false);
+void DelayedCall(float seconds, std::function<void()> fn, const GameObject& owner, bool realtime = false);
+int PendingDelayedCalls();
 }  // namespace Time
 
 namespace Application {
@@ -116,6 +145,10 @@ void SetDrawHook(std::function<void()> hook);
 void SendApplicationPause(bool paused);
 // Runs the quit callbacks once (OnApplicationQuit on every live component).
 void SendApplicationQuit();
+// End of the program: the quit callbacks (once), then every scene and the survivors are
+// deactivated (OnDisable) and destroyed (OnDestroy), then the engine state is reset.
+// Objects made by those callbacks are inert and go with the rest.
+void Shutdown();
 
 int ObjectCount();  // live objects in the loaded scenes and survivors
 }  // namespace Engine

@@ -3,6 +3,7 @@
 // object); once the owner is destroyed the subscription is skipped and dropped.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 template <typename... Args>
@@ -15,6 +16,16 @@ public:
     int Subscribe(const Owner* owner, Fn fn) {
         return Add(std::move(fn), owner->LifeToken(), true);
     }
+    template <typename Owner>
+        requires(!std::is_pointer_v<Owner>)
+    int Subscribe(const Owner& owner, Fn fn) {
+        return Add(std::move(fn), owner.LifeToken(), true);
+    }
+    // Drops removed subscriptions and those whose owner is gone (scene unloads call it).
+    void Prune() {
+        std::erase_if(m_subs, [](const Sub& s) { return s.removed || (s.owned && s.owner.expired()); });
+    }
+    int Count() const { return static_cast<int>(m_subs.size()); }
     void Unsubscribe(int id) {
         for (auto& s : m_subs)
             if (s.id == id) s.removed = true;
@@ -42,7 +53,7 @@ public:
             }
             if (fn) fn(args...);
         }
-        std::erase_if(m_subs, [](const Sub& s) { return s.removed || (s.owned && s.owner.expired()); });
+        Prune();
     }
 
 private:

@@ -98,6 +98,11 @@ public:
 
     virtual std::string_view TypeName() const { return "Component"; }
 
+    // Which of Update, FixedUpdate and LateUpdate the type defines: the engine walks a
+    // component only for those. Unknown (a plain Component subclass): all three.
+    enum : unsigned { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAllUpdates = 7 };
+    virtual unsigned UpdateCallbacks() const { return kAllUpdates; }
+
 protected:
     // Engine callbacks.
     virtual void Awake() {}
@@ -132,6 +137,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyQueued = false;
     int m_registryIndex = -1;
+    int m_callbackIndex[3] = {-1, -1, -1};  // slots in the Update, FixedUpdate, LateUpdate lists
     int m_routineCount = 0;
     std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> m_answers;
     friend struct RoutineAccess;
@@ -153,6 +159,31 @@ public:
         }
     }
     std::string_view TypeName() const override { return ShortTypeName(); }
+    unsigned UpdateCallbacks() const override {
+        return (DefinesUpdate() ? Component::kUpdate : 0u) | (DefinesFixedUpdate() ? Component::kFixedUpdate : 0u) |
+               (DefinesLateUpdate() ? Component::kLateUpdate : 0u);
+    }
+    // A callback inherited from Component has Component as its class; one declared in the
+    // type (or a base between) has that class. A declaration we may not name (protected
+    // in Derived) counts as defined: walked to be safe.
+    static constexpr bool DefinesUpdate() {
+        if constexpr (requires { &Derived::Update; })
+            return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+        else
+            return true;
+    }
+    static constexpr bool DefinesFixedUpdate() {
+        if constexpr (requires { &Derived::FixedUpdate; })
+            return !std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+    static constexpr bool DefinesLateUpdate() {
+        if constexpr (requires { &Derived::LateUpdate; })
+            return !std::is_same_v<decltype(&Derived::LateUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
     static std::string_view ShortTypeName() {
         // The bare class name, from the compiler's function signature.
         std::string_view f = __PRETTY_FUNCTION__;
@@ -378,14 +409,22 @@ namespace Object {
 // Destroy at the end of this frame, or after a delay in scaled seconds.
 void Destroy(GameObject& obj, float delay = 0);
 void Destroy(Component& c, float delay = 0);
-// Mark the object's root to survive single scene loads.
+// Mark a root object (with its children) to survive single scene loads. A child is
+// refused with an error, as the common engines do: marking it would drag its whole root
+// tree along.
 void DontDestroyOnLoad(GameObject& obj);
 // A copy of a template tree (any object; usually one from CreateTemplate) under a parent,
 // keeping the template's name.
 GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
 GameObject& Instantiate(const GameObject& original, Transform* parent, const Vector3& position, const Quaternion& rotation);
 // An object outside every scene that only serves as a template: nothing in it runs.
+// It belongs to the scene being built (or else the active scene) and is destroyed with
+// it; made with no scene at all it lives until the engine resets. The owner forms tie it
+// to a component or object instead.
 GameObject& CreateTemplate(std::string name);
+GameObject& CreateTemplate(std::string name, const Component& owner);
+GameObject& CreateTemplate(std::string name, const GameObject& owner);
+int TemplateCount();
 // Every instance of T on objects of the loaded scenes, survivors first, then scenes
 // in load order, each depth first.
 std::vector<Component*> FindComponents(const std::function<bool(Component*)>& match, bool includeInactive);

@@ -13,6 +13,7 @@ struct RoutineTask {
     std::coroutine_handle<> current;
     WaitKind wait = WaitKind::None;
     double waitStart = 0;
+    int waitFrame = 0;
     float seconds = 0;
     std::function<bool()> predicate;
     unsigned long long waitSeq = 0;
@@ -55,10 +56,30 @@ void Finish(RoutineTask& t) {
 
 void Resume(RoutineTask& t) {
     t.wait = WaitKind::None;
+    if (!t.current) {
+        Finish(t);
+        return;
+    }
     t.running = true;
     t.current.resume();
     t.running = false;
     if (t.done || t.stopped) Finish(t);
+}
+
+// The predicate may stop its own routine (by name or by deactivating the owner): it is
+// kept alive while it runs, and the stop takes effect once it returns.
+bool CheckPredicate(RoutineTask& t) {
+    if (!t.predicate) return true;
+    std::function<bool()> pred = std::move(t.predicate);
+    t.running = true;
+    bool ok = pred();
+    t.running = false;
+    if (t.stopped || t.finished) {
+        Finish(t);
+        return false;
+    }
+    t.predicate = std::move(pred);
+    return ok;
 }
 
 void Compact() {
@@ -85,7 +106,7 @@ void RunPass(Ready ready) {
             StopTask(t);
             continue;
         }
-        if (ready(t)) Resume(t);
+        if (ready(t) && !t.finished && !t.stopped) Resume(t);
     }
     s.passDepth--;
     Compact();
@@ -97,10 +118,13 @@ void RunPass(Ready ready) {
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) {
+    // A stopped routine (an exception in a nested step, or a stop from inside it) does
+    // not hand back to its parent: the whole routine ends.
+    if (p.continuation && !(p.task && p.task->stopped)) {
         if (p.task) p.task->current = p.continuation;
         return p.continuation;
     }
+    if (p.continuation) return std::noop_coroutine();
     if (p.task) p.task->done = true;
     return std::noop_coroutine();
 }
@@ -145,6 +169,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     t->predicate = std::move(predicate);
     t->waitStart = kind == WaitKind::SecondsRealtime ? Time::unscaledTime() : Time::time();
     t->waitSeq = S().passSeq;
+    t->waitFrame = Time::frameCount();
 }
 
 // ---- engine side ----
@@ -207,12 +232,14 @@ void RunFixedPass() {
 }
 
 void RunUpdatePass() {
-    RunPass([](RoutineTask& t) {
+    int frame = Time::frameCount();
+    RunPass([frame](RoutineTask& t) {
+        if (t.waitFrame >= frame) return false;  // entered in this frame: not before the next
         switch (t.wait) {
             case WaitKind::NextFrame: return true;
             case WaitKind::Seconds: return Time::time() - t.waitStart >= t.seconds;
             case WaitKind::SecondsRealtime: return Time::unscaledTime() - t.waitStart >= t.seconds;
-            case WaitKind::Until: return !t.predicate || t.predicate();
+            case WaitKind::Until: return CheckPredicate(t);
             default: return false;
         }
     });

@@ -10,8 +10,13 @@
 //      and for a predicate;
 //   3. after drawing: routines waiting for the end of the frame.
 // Within a pass, routines resume in the order they were started. A routine runs its
-// first part synchronously inside StartCoroutine, and a wait never completes in the
-// pass in which it was entered.
+// first part synchronously inside StartCoroutine. A frame wait (next frame, seconds,
+// also 0, a predicate) never completes in the frame in which it was entered, wherever it
+// was entered (Update, Start, a callback, a fixed step). An end-of-frame wait completes
+// at the end of the frame it was entered in unless it was entered in that very pass; a
+// fixed-step wait after the next fixed step (a later step of the same frame counts).
+// A routine stopped (by name, or by deactivating its owner) from inside its own
+// predicate ends there. An exception in a nested routine ends the whole routine.
 #include <coroutine>
 #include <functional>
 #include <memory>
