@@ -15,6 +15,7 @@
 #include "platform/base/Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/Prefs.h"
+#include "platform/tween/Tween.h"
 #include "scenes/BuildScenes.h"
 
 namespace {
@@ -87,8 +88,9 @@ int main(int argc, char** argv) {
     scenes::RegisterBuildScenes();
     SceneManager::LoadScene(0);  // the game starts in the splash
     int code = App::Run(options);  // runs the quit callbacks before it returns
-    // Shutdown of the world: to become Engine::Shutdown() (disable and destroy with callbacks, then reset).
-    Engine::Reset();
+    // Tweens go while their targets live; then every component hears OnDisable and OnDestroy.
+    Tweens::KillAll();
+    Engine::Shutdown();
     Audio::Shutdown();
     Prefs::Close();
     return code;

@@ -20,11 +20,13 @@
 #include "platform/base/Paths.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/Prefs.h"
+#include "platform/tween/Tween.h"
 #include "support/LogCapture.h"
 
 class GameTestFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        Tweens::KillAll();
         Engine::Reset();
         m_dataDir = MakeTempDir("parrox-game");
         ASSERT_FALSE(m_dataDir.empty());
@@ -34,6 +36,7 @@ protected:
     }
 
     void TearDown() override {
+        Tweens::KillAll();  // while their targets still live, so OnKill finds them
         Engine::Reset();
         Clock::SetProvider({});
         Prefs::Close();
