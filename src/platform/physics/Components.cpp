@@ -197,12 +197,13 @@ void Joint::OnDisable() {
 
 void Joint::OnDestroy() { OnDisable(); }
 
-void Joint::Changed() {
-    if (m_slot.id) ps::JointChanged(m_slot.id);
+void Joint::Changed(bool limitsOnly) {
+    if (m_slot.id) ps::JointChanged(m_slot.id, limitsOnly);
 }
 
 void Joint::SetConnectedBody(Rigidbody* body) {
     m_connected = Handle<Rigidbody>(body);
+    m_linked = body != nullptr;
     Changed();
 }
 
@@ -224,12 +225,12 @@ void HingeJoint::SetLimits(float minDegrees, float maxDegrees) {
     if (minDegrees > maxDegrees) std::swap(minDegrees, maxDegrees);
     m_min = minDegrees;
     m_max = maxDegrees;
-    Changed();
+    Changed(true);
 }
 
 void HingeJoint::SetUseLimits(bool on) {
     m_useLimits = on;
-    Changed();
+    Changed(true);
 }
 
 float HingeJoint::angle() const {
@@ -246,5 +247,5 @@ void ConeTwistJoint::SetLimits(float swing1Degrees, float swing2Degrees, float t
     m_swing1 = std::fabs(swing1Degrees);
     m_swing2 = std::fabs(swing2Degrees);
     m_twist = std::fabs(twistDegrees);
-    Changed();
+    Changed(true);
 }

@@ -160,7 +160,8 @@ private:
 };
 
 // A joint ties its own object's rigid body to a connected body (or, without one, to the
-// place in the world where it was made). Anchor and axes are in the own body's local space.
+// place in the world where it was made); when the connected body is destroyed the joint lets
+// go. Anchor and axes are in the own body's local space.
 class Joint : public Component {
 public:
     Joint() = default;
@@ -180,11 +181,12 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void Changed();
+    void Changed(bool limitsOnly = false);
 
 private:
     friend struct PhysicsAccess;
     Handle<Rigidbody> m_connected;
+    bool m_linked = false;  // a connected body was set: once it is gone the joint holds nothing
     Vector3 m_anchor{0, 0, 0};
     Vector3 m_axis{1, 0, 0};
     physics_detail::Slot m_slot;

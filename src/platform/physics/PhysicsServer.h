@@ -15,6 +15,7 @@ struct PhysicsAccess {
     static float Height(const CapsuleCollider& c) { return c.m_height; }
     static int Direction(const CapsuleCollider& c) { return c.m_direction; }
     static bool UseGravity(const Rigidbody& r) { return r.m_useGravity; }
+    static bool Linked(const Joint& j) { return j.m_linked; }
     static Vector3 SwingAxis(const ConeTwistJoint& j) { return j.m_swingAxis; }
 };
 
@@ -40,7 +41,7 @@ bool BodySleeping(uint32_t id);
 void WakeBody(uint32_t id);
 
 uint32_t AddJoint(Joint& j, int type);  // 0 hinge, 1 cone-twist
-void JointChanged(uint32_t id);
+void JointChanged(uint32_t id, bool limitsOnly);
 void RemoveJoint(uint32_t id);
 float HingeAngle(uint32_t id);
 

@@ -72,6 +72,7 @@ struct JointRec {
     int type = 0;
     bool wanted = false;
     bool dirty = false;
+    bool limitsOnly = false;  // only the limits changed: keep the frames
     std::unique_ptr<btTypedConstraint> c;
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr;
@@ -298,6 +299,9 @@ void ApplyDamping(BodyRec& b) {
 
 void RemoveJointConstraint(JointRec& j) {
     if (!j.c) return;
+    // Whatever the joint held (a limb at rest against its limit) may fall now.
+    if (j.a) j.a->activate(true);
+    if (j.b) j.b->activate(true);
     W().world.removeConstraint(j.c.get());
     j.c.reset();
     j.a = j.b = nullptr;
@@ -480,13 +484,37 @@ void PlaceBody(BodyRec& b) {
         if (!j->c && j->wanted) MarkJoint(*j);
 }
 
+void ApplyLimits(JointRec& j) {
+    if (j.type == 0) {
+        auto& hj = static_cast<HingeJoint&>(*j.j);
+        auto* h = static_cast<btHingeConstraint*>(j.c.get());
+        // A low limit above the high one frees the hinge.
+        if (hj.useLimits()) h->setLimit(hj.minAngle() * Mathf::Deg2Rad, hj.maxAngle() * Mathf::Deg2Rad);
+        else h->setLimit(1, -1);
+    } else {
+        auto& cj = static_cast<ConeTwistJoint&>(*j.j);
+        static_cast<btConeTwistConstraint*>(j.c.get())
+            ->setLimit(cj.swing1() * Mathf::Deg2Rad, cj.swing2() * Mathf::Deg2Rad, cj.twist() * Mathf::Deg2Rad);
+    }
+    j.a->activate(true);
+    if (j.b) j.b->activate(true);
+}
+
 void PlaceJoint(JointRec& j) {
     World& w = W();
+    if (j.limitsOnly && j.c) {
+        // Limits stay measured from the pose the joint was made in.
+        j.limitsOnly = false;
+        ApplyLimits(j);
+        return;
+    }
+    j.limitsOnly = false;
     RemoveJointConstraint(j);
     if (!j.wanted) return;
     BodyRec* a = BodyOf(j.j->gameObject());
     if (!a || !a->inWorld) return;
     BodyRec* b = nullptr;
+    if (PhysicsAccess::Linked(*j.j) && !j.j->connectedBody()) return;  // its partner is gone
     if (Rigidbody* cb = j.j->connectedBody()) {
         auto it = w.bodies.find(PhysicsAccess::SlotId(*cb));
         if (it == w.bodies.end() || !it->second->inWorld) return;
@@ -511,22 +539,15 @@ void PlaceJoint(JointRec& j) {
     btTransform worldFrame = a->body->getWorldTransform() * frameA;
     btTransform frameB = b ? b->body->getWorldTransform().inverse() * worldFrame : worldFrame;
     if (j.type == 0) {
-        auto& hj = static_cast<HingeJoint&>(*j.j);
-        std::unique_ptr<btHingeConstraint> h =
-            b ? std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB)
-              : std::make_unique<btHingeConstraint>(*a->body, frameA);
-        if (hj.useLimits()) h->setLimit(hj.minAngle() * Mathf::Deg2Rad, hj.maxAngle() * Mathf::Deg2Rad);
-        j.c = std::move(h);
+        j.c = b ? std::make_unique<btHingeConstraint>(*a->body, *b->body, frameA, frameB)
+                : std::make_unique<btHingeConstraint>(*a->body, frameA);
     } else {
-        auto& cj = static_cast<ConeTwistJoint&>(*j.j);
-        std::unique_ptr<btConeTwistConstraint> ct =
-            b ? std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB)
-              : std::make_unique<btConeTwistConstraint>(*a->body, frameA);
-        ct->setLimit(cj.swing1() * Mathf::Deg2Rad, cj.swing2() * Mathf::Deg2Rad, cj.twist() * Mathf::Deg2Rad);
-        j.c = std::move(ct);
+        j.c = b ? std::make_unique<btConeTwistConstraint>(*a->body, *b->body, frameA, frameB)
+                : std::make_unique<btConeTwistConstraint>(*a->body, frameA);
     }
     j.a = a->body.get();
     j.b = b ? b->body.get() : nullptr;
+    ApplyLimits(j);
     w.world.addConstraint(j.c.get(), true);
 }
 
@@ -923,9 +944,13 @@ uint32_t AddJoint(Joint& j, int type) {
     return id;
 }
 
-void JointChanged(uint32_t id) {
+void JointChanged(uint32_t id, bool limitsOnly) {
     auto it = W().joints.find(id);
-    if (it != W().joints.end()) MarkJoint(*it->second);
+    if (it == W().joints.end()) return;
+    JointRec& j = *it->second;
+    // A frame change after a limits change rebuilds; limits after a pending rebuild stay one.
+    j.limitsOnly = limitsOnly && (!j.dirty || j.limitsOnly);
+    MarkJoint(j);
 }
 
 void RemoveJoint(uint32_t id) {

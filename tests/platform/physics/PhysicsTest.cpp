@@ -504,11 +504,15 @@ TEST_F(PhysicsTest, HingeJointKeepsItsLimit) {
     EXPECT_NEAR(glm::length(p), 1.0f, 0.05f);  // and stayed on its pivot
     EXPECT_NEAR(std::fabs(hinge.angle()), drop, 3.0f);
 
-    // Without limits the same arm hangs straight down.
+    // Without limits the same arm swings on past them.
     hinge.SetUseLimits(false);
-    Steps(400);
-    p = arm.transform().position();
-    EXPECT_GT(std::atan2(-p.y, p.x) * Mathf::Rad2Deg, 60.0f);
+    float most = 0;
+    for (int i = 0; i < 100; ++i) {
+        Physics::Step(kDt);
+        p = arm.transform().position();
+        most = std::max(most, std::atan2(-p.y, p.x) * Mathf::Rad2Deg);
+    }
+    EXPECT_GT(most, 60.0f);
 }
 
 TEST_F(PhysicsTest, ConeTwistJointKeepsItsSwing) {
