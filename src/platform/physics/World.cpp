@@ -245,9 +245,9 @@ void Notify(const Handle<Collider>& self, const Handle<Collider>& other, EventTy
     if (!s || !other) return;
     GameObject& g = s->gameObject();
     if (Leaving(g)) return;
-    for (size_t k = 0; k < g.components().size(); ++k) {
-        // A callback may have destroyed either side (an engine reset) or added components.
-        if (!self || !other) return;
+    // A callback may destroy either side (an engine reset) or add components: check the
+    // handles before touching the object again.
+    for (size_t k = 0; self && other && k < g.components().size(); ++k) {
         auto* l = dynamic_cast<PhysicsListener*>(g.components()[k].get());
         if (!l) continue;
         Collider& o = *other.get();
