@@ -334,6 +334,24 @@ TEST_F(PhysicsTest, BodyFallsAndComesToRestOnABox) {
     EXPECT_EQ(probe.log, std::vector<std::string>{"CollisionEnter:Floor"});
 }
 
+// A body asleep on scenery wakes when the scenery goes or moves away.
+class WakeTable : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WakeTable, SleepingBodyFallsWhenItsFloorGoes) {
+    GameObject& floor = Box("Floor", {0, 0, 0}, {10, 1, 10});
+    GameObject& ball = Ball("Ball", {0, 1.0f, 0}, 0.5f, false, true);
+    auto* rb = ball.GetComponent<Rigidbody>();
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    if (GetParam()) floor.GetComponent<BoxCollider>()->SetEnabled(false);
+    else floor.transform().SetPosition({0, -50, 0});
+    Steps(25);
+    EXPECT_LT(ball.transform().position().y, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, WakeTable, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Disabled" : "MovedAway"; });
+
 struct ForceCase {
     const char* label;
     ForceMode mode;
