@@ -14,6 +14,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
 #include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "scenes/BuildScenes.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
 
     scenes::RegisterBuildScenes();
     SceneManager::LoadScene(0);  // the game starts in the splash
+    Physics::Install();  // the world steps in the engine's fixed steps
     int code = App::Run(options);  // runs the quit callbacks before it returns
     // Tweens go while their targets live; then every component hears OnDisable and OnDestroy.
     Tweens::KillAll();

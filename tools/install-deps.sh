@@ -8,7 +8,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libgif-dev
-  libcpp-httplib-dev
+  libcpp-httplib-dev libbullet-dev
   xvfb xauth
   python3
 )
