@@ -85,6 +85,20 @@ void BM_CachingAllLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_CachingAllLevel)->Unit(benchmark::kMicrosecond);
 
+// The bundles alone: opening both and loading every level text out of them.
+void BM_ReadBundles(benchmark::State& state) {
+    Catalogue();
+    AssetBundleManager& bundles = *Singleton<AssetBundleManager>::getInstance();
+    for (auto _ : state) {
+        bundles.tuto_stages.clear();
+        bundles.normal_stages.clear();
+        bundles.GetStageAssetBundle("tuto");
+        bundles.GetStageAssetBundle("normal");
+        benchmark::DoNotOptimize(bundles.normal_stages.size());
+    }
+}
+BENCHMARK(BM_ReadBundles)->Unit(benchmark::kMicrosecond);
+
 // The yardstick: nlohmann's own parse of every shipped level text, the result dropped.
 void BM_BareJsonParse(benchmark::State& state) {
     const auto& texts = ShippedTexts();

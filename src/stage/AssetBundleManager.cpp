@@ -1,5 +1,6 @@
 #include "stage/AssetBundleManager.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/format/Format.h"
 
@@ -46,12 +47,17 @@ void AssetBundleManager::GetStageAssetBundle(const std::string& strDifficulty) {
     const Difficulty* difficulty = FindDifficulty(strDifficulty);
     if (!difficulty) return;
 
-    auto bundle = AssetBundle::LoadFromFile(Paths::StreamingAssetsDir() / "Android" / difficulty->bundleName);
-    if (!bundle) return;
+    auto opened = AssetBundle::Open(Paths::StreamingAssetsDir() / "Android" / difficulty->bundleName);
+    if (!opened) {
+        // Its levels cannot be played: that is a broken install, not a passing remark.
+        Log::Error("{}; no \"{}\" level can be played", opened.error(), strDifficulty);
+        return;
+    }
+    std::unique_ptr<AssetBundle>& bundle = *opened;
 
     int32_t& count = *CountOf(*this, strDifficulty);
     std::map<int32_t, TextAsset>& stages = *StagesOf(*this, strDifficulty);
-    count = static_cast<int32_t>(bundle->GetAllAssetNames().size());
+    count = static_cast<int32_t>(bundle->AssetCount());
     for (int32_t k = 1; k <= count; ++k) {
         if (auto asset = bundle->LoadTextAsset(Format::Composite(difficulty->levelFormat, k)))
             stages[k] = std::move(*asset);

@@ -130,7 +130,7 @@ TEST_F(BundleTest, PackingAMissingFolderFailsAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "bundle"));
 }
 
-TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAWarning) {
+TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAnError) {
     Write(dir / "src" / "a.txt", std::string(2000, 'x'));
     ASSERT_TRUE(BundleWriter::Pack(dir / "src", dir / "full"));
     Write(dir / "truncated", Read(dir / "full").substr(0, 40));
@@ -140,7 +140,7 @@ TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAWarning) {
     for (const char* name : {"text", "empty", "truncated", "missing", "folder"}) {
         LogCapture log;
         EXPECT_EQ(AssetBundle::LoadFromFile(dir / name), nullptr) << name;
-        EXPECT_TRUE(log.HasContaining(LogLevel::Warning, (dir / name).string())) << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, (dir / name).string())) << name;
     }
 }
 
