@@ -3,6 +3,10 @@
 // the levels of a stage. A bare JSON parse of the same bytes runs beside them as the
 // yardstick: the catalogue should cost at most 1.5 times that parse.
 //
+// The machine's load moves single runs; for the ratios run with
+//   --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// and the medians are compared.
+//
 // Targets: all shipped levels cached in under 20 ms; a stage choice in under 50 us;
 // parsing into records (with or without the bundles) within 1.5x the bare parse.
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,9 +154,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the medians count; a lone run counts as it is.
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_seconds[name] = run.GetAdjustedRealTime();
+                m_median.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !m_median.count(name)) {
+                m_seconds[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -167,6 +180,7 @@ public:
 
 private:
     std::map<std::string, double> m_seconds;
+    std::set<std::string> m_median;
 };
 
 }  // namespace

@@ -1,22 +1,22 @@
 #include "stage/AssetBundleManager.h"
 
+#include <fmt/format.h>
+
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
-#include "platform/format/Format.h"
 
 namespace {
 
-// Bundle file and asset-name format of each difficulty.
+// Bundle file of each difficulty.
 struct Difficulty {
     const char* name;
     const char* bundleName;
-    const char* levelFormat;
 };
 
 constexpr Difficulty kDifficulties[] = {
-    {"tuto", "stage_tuto", "Stage_tuto_{0:0000}"},
-    {"normal", "stage_normal", "Stage_normal_{0:0000}"},
-    {"hard", "stage_hard", "Stage_hard_{0:0000}"},
+    {"tuto", "stage_tuto"},
+    {"normal", "stage_normal"},
+    {"hard", "stage_hard"},
 };
 
 const Difficulty* FindDifficulty(const std::string& strDifficulty) {
@@ -43,6 +43,11 @@ int32_t* CountOf(AssetBundleManager& mgr, const std::string& strDifficulty) {
 
 }  // namespace
 
+std::string StageAssetName(std::string_view strDifficulty, int32_t k) {
+    // "{0:0000}" of a positive number is at least four digits with leading zeros.
+    return fmt::format("Stage_{}_{:04}", strDifficulty, k);
+}
+
 void AssetBundleManager::GetStageAssetBundle(const std::string& strDifficulty) {
     const Difficulty* difficulty = FindDifficulty(strDifficulty);
     if (!difficulty) return;
@@ -59,7 +64,7 @@ void AssetBundleManager::GetStageAssetBundle(const std::string& strDifficulty) {
     std::map<int32_t, TextAsset>& stages = *StagesOf(*this, strDifficulty);
     count = static_cast<int32_t>(bundle->AssetCount());
     for (int32_t k = 1; k <= count; ++k) {
-        if (auto asset = bundle->LoadTextAsset(Format::Composite(difficulty->levelFormat, k)))
+        if (auto asset = bundle->LoadTextAsset(StageAssetName(strDifficulty, k)))
             stages[k] = std::move(*asset);
     }
     bundle->Unload();

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/Singleton.h"
 #include "platform/bundle/AssetBundle.h"
+
+// The asset name of level k of a difficulty: "Stage_tuto_0001", "Stage_normal_0136"...
+// (the format "Stage_<difficulty>_{0:0000}", made cheaply: it runs for every level).
+std::string StageAssetName(std::string_view strDifficulty, int32_t k);
 
 class AssetBundleManager : public Singleton<AssetBundleManager> {
 public:

@@ -64,6 +64,12 @@ namespace {
 // of a seek, a read and a stat for every entry. Larger ones are read from disk.
 constexpr std::uintmax_t kMaxInMemoryBytes = 64u * 1024 * 1024;
 
+// No ZIP_CHECKCONS: it reads every local header again at open (and converts its
+// time stamp through the time zone, a stat of /etc/localtime each), which cost
+// more than all the level parsing. Damage is still caught: every entry is read to
+// its end, where its CRC is checked.
+constexpr int kOpenFlags = ZIP_RDONLY;
+
 std::string ZipErrorText(int code) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
@@ -100,7 +106,7 @@ Result<std::unique_ptr<AssetBundle>> AssetBundle::Open(const std::filesystem::pa
         zip_error_init(&ze);
         zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &ze);
         if (source) {
-            archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+            archive = zip_open_from_source(source, kOpenFlags, &ze);
             if (!archive) zip_source_free(source);
         }
         if (!archive) {
@@ -111,7 +117,7 @@ Result<std::unique_ptr<AssetBundle>> AssetBundle::Open(const std::filesystem::pa
         zip_error_fini(&ze);
     } else {
         int err = 0;
-        archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        archive = zip_open(path.c_str(), kOpenFlags, &err);
         if (!archive) return fail(ZipErrorText(err));
     }
 
