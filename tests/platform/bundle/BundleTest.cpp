@@ -141,17 +141,30 @@ TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAnError) {
         LogCapture log;
         EXPECT_EQ(AssetBundle::LoadFromFile(dir / name), nullptr) << name;
         EXPECT_TRUE(log.HasContaining(LogLevel::Error, (dir / name).string())) << name;
+        EXPECT_TRUE(log.At(LogLevel::Warning).empty()) << name;
+
+        // Open answers with the reason instead, and logs nothing.
+        log.Clear();
+        auto opened = AssetBundle::Open(dir / name);
+        ASSERT_FALSE(opened) << name;
+        EXPECT_THAT(opened.error(), HasSubstr("Bundle " + (dir / name).string() + " cannot be opened: "));
+        EXPECT_TRUE(log.messages().empty()) << name;
     }
 }
 
 TEST_F(BundleTest, FolderEntriesAreNotAssetsAndExactNamesWin) {
     fs::path p = MakeZip("custom.zip", {{"levels/", ""}, {"levels/Stage_normal_0001.txt", "one"},
-                                        {"a.txt", "with extension"}, {"a", "exact"}});
+                                        {"a.txt", "with extension"}, {"a", "exact"},
+                                        {"B.txt", "first b"}, {"b.json", "second b"}});
     auto bundle = AssetBundle::LoadFromFile(p);
     ASSERT_NE(bundle, nullptr);
-    EXPECT_THAT(bundle->GetAllAssetNames(), ElementsAre("levels/Stage_normal_0001.txt", "a.txt", "a"));
+    EXPECT_THAT(bundle->GetAllAssetNames(), ElementsAre("levels/Stage_normal_0001.txt", "a.txt", "a", "B.txt", "b.json"));
+    EXPECT_EQ(bundle->AssetCount(), 5u);
     EXPECT_EQ(bundle->LoadTextAsset("A")->text(), "exact");
     EXPECT_EQ(bundle->LoadTextAsset("a.txt")->text(), "with extension");
+    // Two entries with one name once the extension is gone: the first in the archive.
+    EXPECT_EQ(bundle->LoadTextAsset("b")->text(), "first b");
+    EXPECT_EQ(bundle->LoadTextAsset("B.JSON")->text(), "second b");
     auto nested = bundle->LoadTextAsset("levels/Stage_normal_0001");
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(nested->name, "Stage_normal_0001");
