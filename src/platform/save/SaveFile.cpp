@@ -25,13 +25,15 @@ struct TreeNode {
     enum class Kind : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
     Kind kind = Kind::Null;
     bool boolean = false;
-    std::size_t count = 0;  // items or members
-    std::size_t end = 0;    // one past the last node of this value
-    std::size_t keyOffset = 0, keyLength = 0;  // the member name, for members
-    std::size_t textOffset = 0, textLength = 0;  // a string's text
-    std::int64_t integer = 0;
-    std::uint64_t unsignedInteger = 0;
-    double number = 0;
+    std::uint32_t count = 0;  // items or members
+    std::uint32_t end = 0;    // one past the last node of this value
+    std::uint32_t keyOffset = 0, keyLength = 0;    // the member name, for members
+    std::uint32_t textOffset = 0, textLength = 0;  // a string's text
+    union {
+        std::int64_t integer = 0;
+        std::uint64_t unsignedInteger;
+        double number;
+    };
 };
 
 struct Tree {
@@ -60,8 +62,8 @@ public:
     }
     bool string(Json::string_t& v) {
         return Leaf(TreeNode::Kind::String, [&](TreeNode& n) {
-            n.textOffset = m_tree.pool.size();
-            n.textLength = v.size();
+            n.textOffset = static_cast<std::uint32_t>(m_tree.pool.size());
+            n.textLength = static_cast<std::uint32_t>(v.size());
             m_tree.pool += v;
         });
     }
@@ -71,8 +73,8 @@ public:
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(Json::string_t& k) {
-        m_keyOffset = m_tree.pool.size();
-        m_keyLength = k.size();
+        m_keyOffset = static_cast<std::uint32_t>(m_tree.pool.size());
+        m_keyLength = static_cast<std::uint32_t>(k.size());
         m_tree.pool += k;
         return true;
     }
@@ -101,7 +103,7 @@ private:
     bool Leaf(TreeNode::Kind kind, Fill fill = [](TreeNode&) {}) {
         TreeNode& n = Add(kind);
         fill(n);
-        n.end = m_tree.nodes.size();
+        n.end = static_cast<std::uint32_t>(m_tree.nodes.size());
         return true;
     }
     bool Open(TreeNode::Kind kind) {
@@ -110,14 +112,14 @@ private:
         return true;
     }
     bool Close() {
-        m_tree.nodes[m_open.back()].end = m_tree.nodes.size();
+        m_tree.nodes[m_open.back()].end = static_cast<std::uint32_t>(m_tree.nodes.size());
         m_open.pop_back();
         return true;
     }
 
     Tree& m_tree;
     std::vector<std::size_t> m_open;
-    std::size_t m_keyOffset = 0, m_keyLength = 0;
+    std::uint32_t m_keyOffset = 0, m_keyLength = 0;
     std::string m_error;
 };
 
@@ -310,8 +312,9 @@ bool TreeBuilder::parse_error(std::size_t, const std::string&, const nlohmann::d
 
 // Text the caller has checked for depth; standard=false when it needs no ToStandardJson.
 bool ParseTree(std::string_view text, Tree& out, std::string& error, bool standard = true) {
-    out.nodes.reserve(text.size() / 4);
-    out.pool.reserve(text.size() / 2);
+    // About one value in every ten bytes of a level file; a few grow once.
+    out.nodes.reserve(std::min<std::size_t>(text.size() / 8 + 1, 1024));
+    out.pool.reserve(std::min<std::size_t>(text.size() / 2, 16384));
     TreeBuilder builder(out);
     bool ok = false;
     if (standard) {
@@ -587,6 +590,11 @@ Result<SaveDocument> SaveDocument::Load(const std::filesystem::path& path) {
     auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) return Result<SaveDocument>::Fail("File " + name + " was not found");
     if (!std::filesystem::is_regular_file(status)) return Result<SaveDocument>::Fail("File " + name + " is not a regular file");
+    // Refused before it is read into memory.
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxBytes) {
+        return Result<SaveDocument>::Fail("File " + name + " is " + std::to_string(size) + " bytes, more than the " +
+                                          std::to_string(kMaxBytes) + " a save file may hold");
+    }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     if (in) bytes << in.rdbuf();
@@ -599,6 +607,10 @@ Result<SaveDocument> SaveDocument::Parse(std::string_view bytes, std::string sou
 }
 
 Result<SaveDocument> SaveDocument::FromText(std::string bytes, std::string source) {
+    if (bytes.size() > kMaxBytes) {
+        return Result<SaveDocument>::Fail("File " + source + " is " + std::to_string(bytes.size()) +
+                                          " bytes, more than the " + std::to_string(kMaxBytes) + " a save file may hold");
+    }
     if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") bytes.erase(0, 3);
     auto text = std::make_shared<const std::string>(std::move(bytes));
 

@@ -268,12 +268,15 @@ public:
     // one) are refused before parsing: a level file needs four, and a hostile file
     // of thousands would exhaust the stack of whatever walks it.
     static constexpr int kMaxDepth = 64;
+    // Larger files are refused unread: a level file is a few hundred bytes, and the
+    // parse takes some forty bytes of memory for every value.
+    static constexpr std::size_t kMaxBytes = 4u * 1024 * 1024;
 
     // An empty document; `source` names it in errors.
     explicit SaveDocument(std::string source = {});
 
-    // Reads and checks a file. The error names the file: missing, unreadable,
-    // nested too deeply, not JSON, or not one JSON object.
+    // Reads and checks a file. The error names the file: missing, unreadable, too
+    // large, nested too deeply, not JSON, or not one JSON object.
     static Result<SaveDocument> Load(const std::filesystem::path& path);
     // The same over bytes (a level asset, say); `source` names them in errors.
     static Result<SaveDocument> Parse(std::string_view bytes, std::string source);

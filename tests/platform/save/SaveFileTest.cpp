@@ -285,6 +285,27 @@ TEST_F(SaveFileTest, NestingBeyondTheLimitIsRefusedBeforeParsing) {
     }
 }
 
+TEST_F(SaveFileTest, FilesLargerThanTheLimitAreRefusedUnread) {
+    // A valid document padded with blanks to the limit, and one byte past it.
+    const std::string body = R"({"iTowerHeight":{"value":3}})";
+    const fs::path file = m_dir / "Stage_big.txt";
+    for (std::size_t size : {SaveDocument::kMaxBytes, SaveDocument::kMaxBytes + 1}) {
+        SCOPED_TRACE(size);
+        const std::string text = body + std::string(size - body.size(), ' ');
+        WriteBytes(file, text);
+        for (const Result<SaveDocument>& doc : {SaveDocument::Parse(text, file.string()), SaveDocument::Load(file)}) {
+            if (size <= SaveDocument::kMaxBytes) {
+                ASSERT_TRUE(doc) << doc.error();
+                EXPECT_EQ(Ok(doc->Read<int>("iTowerHeight")), 3);
+            } else {
+                ASSERT_FALSE(doc);
+                EXPECT_EQ(doc.error(), "File " + file.string() + " is " + std::to_string(size) + " bytes, more than the " +
+                                           std::to_string(SaveDocument::kMaxBytes) + " a save file may hold");
+            }
+        }
+    }
+}
+
 TEST_F(SaveFileTest, RecordsTakeMembersByNameAndKeepDefaults) {
     struct Case {
         const char* value;
