@@ -46,12 +46,16 @@ struct Tree {
 // nlohmann's SAX events into a Tree.
 class TreeBuilder {
 public:
-    explicit TreeBuilder(Tree& tree) : m_tree(tree) {}
+    TreeBuilder(Tree& tree, int maxDepth) : m_tree(tree), m_maxDepth(maxDepth) {}
     const std::string& Error() const { return m_error; }
+    bool TooDeep() const { return m_tooDeep; }
 
     bool null() { return Leaf(TreeNode::Kind::Null); }
     bool boolean(bool v) { return Leaf(TreeNode::Kind::Boolean, [v](TreeNode& n) { n.boolean = v; }); }
     bool number_integer(Json::number_integer_t v) {
+        // Only negative numbers come here, so a 0 was written "-0": our writer's float
+        // -0, whose sign a float read must keep.
+        if (v == 0) return Leaf(TreeNode::Kind::Float, [](TreeNode& n) { n.number = -0.0; });
         return Leaf(TreeNode::Kind::Integer, [v](TreeNode& n) { n.integer = v; });
     }
     bool number_unsigned(Json::number_unsigned_t v) {
@@ -106,18 +110,28 @@ private:
         n.end = static_cast<std::uint32_t>(m_tree.nodes.size());
         return true;
     }
+    // The parser itself keeps its own stack, but whatever walks a deep tree after it
+    // may not; the limit stops the parse the moment it is passed.
     bool Open(TreeNode::Kind kind) {
+        if (++m_depth > m_maxDepth) {
+            m_tooDeep = true;
+            return false;
+        }
         Add(kind);
         m_open.push_back(m_tree.nodes.size() - 1);
         return true;
     }
     bool Close() {
+        --m_depth;
         m_tree.nodes[m_open.back()].end = static_cast<std::uint32_t>(m_tree.nodes.size());
         m_open.pop_back();
         return true;
     }
 
     Tree& m_tree;
+    const int m_maxDepth;
+    int m_depth = 0;
+    bool m_tooDeep = false;
     std::vector<std::size_t> m_open;
     std::uint32_t m_keyOffset = 0, m_keyLength = 0;
     std::string m_error;
@@ -154,43 +168,22 @@ void AppendCompact(std::string& out, std::string_view text) {
     }
 }
 
-std::string Compact(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    AppendCompact(out, text);
-    return out;
-}
-
-bool IsMinusZero(std::string_view text, std::size_t i) {
-    // "-0" alone, not "-0.5", "-05" or the exponent of "1e-0".
-    if (text[i] != '-' || i + 1 >= text.size() || text[i + 1] != '0') return false;
-    if (i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E')) return false;
-    char after = i + 2 < text.size() ? text[i + 2] : ' ';
-    return after != '.' && after != 'e' && after != 'E' && !(after >= '0' && after <= '9');
-}
-
-// One pass over the text before nlohmann sees it: how deep it nests, whether it
-// needs ToStandardJson, and where the members of its outer object stand. The spans
-// are right for text that parses; for text that does not, the parse says why.
+// Where the members of the outer object stand in a text that parses: each member's
+// name token and its value, white space around them left out.
 struct MemberSpan {
-    std::size_t keyBegin, keyEnd, valueBegin, valueEnd;
-};
-struct Scan {
-    bool tooDeep = false;
-    bool needsStandard = false;
-    std::vector<MemberSpan> members;
+    std::string_view key;
+    std::string_view value;
 };
 
-Scan ScanText(std::string_view text, int maxDepth) {
-    Scan scan;
+std::vector<MemberSpan> MemberSpans(std::string_view text) {
+    std::vector<MemberSpan> members;
     int depth = 0;
-    bool rootIsObject = false;
-    bool expectKey = false;
-    bool inValue = false;
-    MemberSpan member{};
-    std::size_t lastEnd = 0;  // one past the last token byte seen
-    auto startValue = [&](std::size_t i) {
-        if (inValue && member.valueBegin == std::string_view::npos) member.valueBegin = i;
+    bool expectKey = false, inValue = false;
+    std::size_t keyBegin = 0, keyEnd = 0, valueBegin = std::string_view::npos;
+    std::size_t lastEnd = 0;  // one past the last token byte
+    auto close = [&] {
+        members.push_back({text.substr(keyBegin, keyEnd - keyBegin), text.substr(valueBegin, lastEnd - valueBegin)});
+        inValue = false;
     };
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -198,66 +191,49 @@ Scan ScanText(std::string_view text, int maxDepth) {
             ++i;
             continue;
         }
+        if (depth == 1 && inValue && valueBegin == std::string_view::npos && c != ',' && c != '}')
+            valueBegin = i;
         if (c == '"') {
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                const char d = text[j];
-                if (d == '"') break;
-                if (d == '\\') {
-                    std::string_view next = text.substr(j + 1, 3);
-                    if (next == "\xE2\x80\x9C" || next == "\xE2\x80\x9D") scan.needsStandard = true;
-                    ++j;
-                } else if (static_cast<unsigned char>(d) < 0x20) {
-                    scan.needsStandard = true;
-                }
-            }
-            const std::size_t end = j < text.size() ? j + 1 : text.size();
-            if (depth == 1 && rootIsObject && expectKey) {
-                member.keyBegin = i;
-                member.keyEnd = end;
+            const std::size_t end = StringEnd(text, i);
+            if (depth == 1 && expectKey) {
+                keyBegin = i;
+                keyEnd = end;
                 expectKey = false;
-            } else if (depth == 1) {
-                startValue(i);
             }
-            lastEnd = end;
-            i = end;
+            lastEnd = i = end;
             continue;
         }
         if (c == '{' || c == '[') {
-            if (depth == 1) startValue(i);
-            if (++depth > maxDepth) {
-                scan.tooDeep = true;
-                return scan;
-            }
-            if (depth == 1 && c == '{' && i == text.find_first_not_of(" \t\n\r")) {
-                rootIsObject = true;
-                expectKey = true;
-            }
+            if (++depth == 1) expectKey = true;
         } else if (c == '}' || c == ']') {
-            if (depth == 1 && rootIsObject && inValue) {
-                member.valueEnd = lastEnd;
-                scan.members.push_back(member);
-                inValue = false;
-            }
+            if (depth == 1 && inValue) close();
             --depth;
-        } else if (depth == 1 && rootIsObject && c == ':') {
+        } else if (depth == 1 && c == ':') {
             inValue = true;
-            member.valueBegin = std::string_view::npos;
-        } else if (depth == 1 && rootIsObject && c == ',') {
-            if (inValue) {
-                member.valueEnd = lastEnd;
-                scan.members.push_back(member);
-                inValue = false;
-            }
+            valueBegin = std::string_view::npos;
+        } else if (depth == 1 && c == ',') {
+            if (inValue) close();
             expectKey = true;
-        } else {
-            if (depth == 1) startValue(i);
-            if (c == '-' && IsMinusZero(text, i)) scan.needsStandard = true;
         }
-        lastEnd = i + 1;
-        ++i;
+        lastEnd = ++i;
     }
-    return scan;
+    return members;
+}
+
+// Whether nlohmann's refusal of a text may come from our own escapes (see below).
+bool HasOwnEscapes(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x20) return true;
+            if (text[i] == '\\') {
+                std::string_view next = text.substr(i + 1, 3);
+                if (next == "\xE2\x80\x9C" || next == "\xE2\x80\x9D") return true;
+                ++i;
+            }
+        }
+    }
+    return false;
 }
 
 // Our files put a backslash before the typographic quotes and leave control
@@ -272,11 +248,6 @@ std::string ToStandardJson(std::string_view text) {
         if (!inString) {
             inString = c == '"';
             out += c;
-            // nlohmann reads "-0" as the integer 0; keep the sign of our floats' -0.
-            if (IsMinusZero(text, i)) {
-                out += "0.0";
-                ++i;
-            }
         } else if (c == '\\' && i + 1 < text.size()) {
             std::string_view next = text.substr(i + 1, 3);
             if (next == "\xE2\x80\x9C" || next == "\xE2\x80\x9D") continue;  // drop the backslash
@@ -310,21 +281,33 @@ bool TreeBuilder::parse_error(std::size_t, const std::string&, const nlohmann::d
     return false;
 }
 
-// Text the caller has checked for depth; standard=false when it needs no ToStandardJson.
-bool ParseTree(std::string_view text, Tree& out, std::string& error, bool standard = true) {
+enum class ParseOutcome { Ok, NotJson, TooDeep };
+
+// Text nlohmann takes as it is; ours, with its own escapes, only once made standard,
+// which costs a copy: so that is tried only after a plain parse refused the text.
+ParseOutcome ParseTree(std::string_view text, Tree& out, std::string& error) {
     // About one value in every ten bytes of a level file; a few grow once.
     out.nodes.reserve(std::min<std::size_t>(text.size() / 8 + 1, 1024));
     out.pool.reserve(std::min<std::size_t>(text.size() / 2, 16384));
-    TreeBuilder builder(out);
-    bool ok = false;
-    if (standard) {
-        const std::string standardText = ToStandardJson(text);
-        ok = Json::sax_parse(standardText.data(), standardText.data() + standardText.size(), &builder);
-    } else {
-        ok = Json::sax_parse(text.data(), text.data() + text.size(), &builder);
+    for (bool standard : {false, true}) {
+        out.nodes.clear();
+        out.pool.clear();
+        TreeBuilder builder(out, SaveDocument::kMaxDepth);
+        bool ok = false;
+        if (standard) {
+            const std::string standardText = ToStandardJson(text);
+            ok = Json::sax_parse(standardText.data(), standardText.data() + standardText.size(), &builder);
+        } else {
+            ok = Json::sax_parse(text.data(), text.data() + text.size(), &builder);
+        }
+        if (ok) return ParseOutcome::Ok;
+        if (builder.TooDeep()) return ParseOutcome::TooDeep;
+        if (standard || !HasOwnEscapes(text)) {
+            error = builder.Error();
+            return ParseOutcome::NotJson;
+        }
     }
-    if (!ok) error = builder.Error();
-    return ok;
+    return ParseOutcome::NotJson;
 }
 
 const char* TypeName(const TreeNode& n) {
@@ -614,44 +597,32 @@ Result<SaveDocument> SaveDocument::FromText(std::string bytes, std::string sourc
     if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") bytes.erase(0, 3);
     auto text = std::make_shared<const std::string>(std::move(bytes));
 
-    const Scan scan = ScanText(*text, kMaxDepth);
-    if (scan.tooDeep) {
-        return Result<SaveDocument>::Fail("File " + source + " nests arrays and objects deeper than " +
-                                          std::to_string(kMaxDepth) + " levels");
-    }
     auto tree = std::make_shared<Tree>();
     std::string error;
-    if (!ParseTree(*text, *tree, error, scan.needsStandard))
-        return Result<SaveDocument>::Fail("File " + source + " is not valid JSON: " + error);
+    switch (ParseTree(*text, *tree, error)) {
+        case ParseOutcome::Ok: break;
+        case ParseOutcome::TooDeep:
+            return Result<SaveDocument>::Fail("File " + source + " nests arrays and objects deeper than " +
+                                              std::to_string(kMaxDepth) + " levels");
+        case ParseOutcome::NotJson: return Result<SaveDocument>::Fail("File " + source + " is not valid JSON: " + error);
+    }
     const TreeNode& root = tree->nodes.front();
     if (root.kind != TreeNode::Kind::Object)
         return Result<SaveDocument>::Fail("File " + source + " does not hold a JSON object");
 
-    // The parse vouches for the structure, so the scan's spans are the members.
+    // One entry a member, in the file's order; the text of each is found only when
+    // the document is written back.
     SaveDocument doc(std::move(source));
-    doc.m_entries.reserve(scan.members.size());
-    for (const MemberSpan& span : scan.members) {
+    doc.m_entries.reserve(root.count);
+    std::size_t at = 1;
+    for (std::uint32_t k = 0; k < root.count; ++k) {
+        const TreeNode& member = tree->nodes[at];
         Entry e;
-        e.rawKey = std::string_view(*text).substr(span.keyBegin, span.keyEnd - span.keyBegin);
-        e.rawValue = std::string_view(*text).substr(span.valueBegin, span.valueEnd - span.valueBegin);
-        std::string_view inner = e.rawKey.substr(1, e.rawKey.size() - 2);
-        if (inner.find('\\') == std::string_view::npos) {
-            e.key = std::string(inner);
-        } else {
-            Tree key;
-            if (!ParseTree(e.rawKey, key, error) || key.nodes.front().kind != TreeNode::Kind::String)
-                return Result<SaveDocument>::Fail("File " + doc.m_source + " has an unreadable key " + std::string(e.rawKey));
-            e.key = std::string(key.Text(key.nodes.front()));
-        }
+        e.key = std::string(tree->Key(member));
+        e.member = k;
+        e.node = &member;
         doc.m_entries.push_back(std::move(e));
-    }
-    // Each member's parsed value, in the same order as the spans.
-    if (doc.m_entries.size() == root.count) {
-        std::size_t at = 1;
-        for (Entry& e : doc.m_entries) {
-            e.node = &tree->nodes[at];
-            at = tree->nodes[at].end;
-        }
+        at = member.end;
     }
     doc.m_text = std::move(text);
     doc.m_tree = std::move(tree);
@@ -682,8 +653,7 @@ Status SaveDocument::ReadWith(std::string_view key, const std::function<Status(c
     if (!object) {
         // A member put here: its own text.
         std::string error;
-        const std::string text = entry->put ? entry->valueText : Compact(entry->rawValue);
-        if (!ParseTree(text, parsed, error)) return Status::Fail(where() + ": " + error);
+        if (ParseTree(entry->valueText, parsed, error) != ParseOutcome::Ok) return Status::Fail(where() + ": " + error);
         tree = &parsed;
         object = &parsed.nodes.front();
     }
@@ -716,6 +686,8 @@ Status SaveDocument::PutText(std::string_view key, const SaveWriter& w) {
 }
 
 std::string SaveDocument::ToText() const {
+    std::vector<MemberSpan> spans;
+    if (m_text) spans = MemberSpans(*m_text);
     std::string out = "{";
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
@@ -725,9 +697,9 @@ std::string SaveDocument::ToText() const {
             out += ':';
             out += e.valueText;
         } else {
-            out += e.rawKey;
+            out += spans[e.member].key;
             out += ':';
-            AppendCompact(out, e.rawValue);
+            AppendCompact(out, spans[e.member].value);
         }
     }
     out += '}';

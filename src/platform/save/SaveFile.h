@@ -322,10 +322,9 @@ private:
 
     struct Entry {
         std::string key;  // decoded name
-        // A member read from the file: its name and value as they stand in m_text
-        // (white space inside the value still there), and the parsed value.
-        std::string_view rawKey;
-        std::string_view rawValue;
+        // A member read from the file: its place among the file's members, and its
+        // parsed value.
+        std::uint32_t member = 0;
         const void* node = nullptr;  // null for a put member
         // A member put here: its name token and its whole object, compact.
         bool put = false;
