@@ -24,7 +24,8 @@ public:
     int32_t m_iHardStageCount = 0;
 
     // Opens the bundle of "tuto", "normal" or "hard", counts its assets and loads its
-    // level texts. A bundle that cannot be opened leaves that difficulty empty.
+    // level texts. A bundle that cannot be opened is logged as an error naming its file
+    // and leaves that difficulty empty.
     void GetStageAssetBundle(const std::string& strDifficulty);
     // The level text with that 1-based number; null for another difficulty or a
     // number without text.

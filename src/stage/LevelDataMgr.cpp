@@ -224,7 +224,7 @@ Result<LevelDataPtr> LevelDataMgr::ReadLevelFile(const std::string& relative, co
 
 LevelFileReport LevelDataMgr::ReadLevelReport(const std::string& relative, const std::string& strLevelName) const {
     LevelFileReport report;
-    report.fileName = std::filesystem::path(relative).filename().string();
+    report.fileName = relative.substr(std::string_view("Parrox/Stages/").size());  // the name as it was passed
     if (Status s = CheckLevelName(strLevelName); !s) {
         report.problems.push_back(s.error());
         return report;

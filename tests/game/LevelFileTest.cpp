@@ -294,6 +294,7 @@ TEST_F(LevelFileTest, UnsafeNamesAreRefusedByEveryOperation) {
         EXPECT_NE(saved.error().find("refused"), std::string::npos) << saved.error();
         EXPECT_NE(loaded.error().find("refused"), std::string::npos) << loaded.error();
         for (const LevelFileReport* report : {&repair, &inspected}) {
+            EXPECT_EQ(report->fileName, name + ".txt");
             EXPECT_EQ(report->level, nullptr);
             ASSERT_EQ(report->problems.size(), 1u);
             EXPECT_NE(report->problems[0].find("refused"), std::string::npos) << report->problems[0];

@@ -20,7 +20,7 @@ using Json = nlohmann::json;  // only its lexer and parser: the values go into a
 // A parsed file, flat: each value a node, a container's children right after it in
 // order, member names and strings in one pool. No allocation per value, members in
 // file order ("__type" must come before "value"), and the first of a repeated name
-// is the one found.
+// is the one found. 32-bit offsets do: a save file is at most kMaxBytes.
 struct TreeNode {
     enum class Kind : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
     Kind kind = Kind::Null;
@@ -86,20 +86,16 @@ public:
 
 private:
     TreeNode& Add(TreeNode::Kind kind) {
+        TreeNode n;
+        n.kind = kind;
         if (!m_open.empty()) {
             TreeNode& parent = m_tree.nodes[m_open.back()];
             ++parent.count;
             if (parent.kind == TreeNode::Kind::Object) {
-                TreeNode n;
                 n.keyOffset = m_keyOffset;
                 n.keyLength = m_keyLength;
-                n.kind = kind;
-                m_tree.nodes.push_back(n);
-                return m_tree.nodes.back();
             }
         }
-        TreeNode n;
-        n.kind = kind;
         m_tree.nodes.push_back(n);
         return m_tree.nodes.back();
     }
@@ -472,7 +468,9 @@ Status SaveReader::Fail(std::string_view what) const {
     return Status::Fail(text + std::string(what));
 }
 
-const Tree& SaveReader_Tree(const void* tree) { return *static_cast<const Tree*>(tree); }
+namespace {
+const Tree& TreeOf(const void* tree) { return *static_cast<const Tree*>(tree); }
+}  // namespace
 
 bool SaveReader::IsNull() const { return NodeOf(m_node).kind == TreeNode::Kind::Null; }
 
@@ -481,7 +479,7 @@ bool SaveReader::Has(std::string_view name) const { return Member(name).has_valu
 std::optional<SaveReader> SaveReader::Member(std::string_view name) const {
     const TreeNode& n = NodeOf(m_node);
     if (n.kind != TreeNode::Kind::Object) return std::nullopt;
-    const Tree& tree = SaveReader_Tree(m_context->tree);
+    const Tree& tree = TreeOf(m_context->tree);
     const TreeNode* member = FindMember(tree, n, name);
     if (!member) return std::nullopt;
     return SaveReader(member, this, tree.Key(*member), 0, false);
@@ -496,13 +494,13 @@ Status SaveReader::ArraySize(std::size_t& n) const {
 
 SaveReader SaveReader::Item(std::size_t i) const {
     const TreeNode* item = static_cast<const TreeNode*>(m_node) + 1;
-    const TreeNode* base = SaveReader_Tree(m_context->tree).nodes.data();
+    const TreeNode* base = TreeOf(m_context->tree).nodes.data();
     for (std::size_t k = 0; k < i; ++k) item = base + item->end;
     return SaveReader(item, this, {}, i, true);
 }
 
 SaveReader SaveReader::NextItem() const {
-    const TreeNode* base = SaveReader_Tree(m_context->tree).nodes.data();
+    const TreeNode* base = TreeOf(m_context->tree).nodes.data();
     return SaveReader(base + NodeOf(m_node).end, m_parent, {}, m_index + 1, true);
 }
 
@@ -559,7 +557,7 @@ Status SaveReader::ReadFloat(float& out) const {
 Status SaveReader::ReadString(std::string& out) const {
     const TreeNode& n = NodeOf(m_node);
     if (n.kind != TreeNode::Kind::String) return Fail(std::string("expected a string, found ") + TypeName(n));
-    out = std::string(SaveReader_Tree(m_context->tree).Text(n));
+    out = std::string(TreeOf(m_context->tree).Text(n));
     return {};
 }
 
