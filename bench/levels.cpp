@@ -88,7 +88,7 @@ void BM_CachingAllLevel(benchmark::State& state) {
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["target_ms"] = 20;
 }
-BENCHMARK(BM_CachingAllLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachingAllLevel)->Unit(benchmark::kMillisecond);
 
 // The bundles alone: opening both and loading every level text out of them.
 void BM_ReadBundles(benchmark::State& state) {
@@ -159,10 +159,10 @@ public:
             if (run.error_occurred) continue;
             const std::string& name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_seconds[name] = run.GetAdjustedRealTime();
+                m_seconds[name] = Seconds(run);
                 m_median.insert(name);
             } else if (run.run_type == Run::RT_Iteration && !m_median.count(name)) {
-                m_seconds[name] = run.GetAdjustedRealTime();
+                m_seconds[name] = Seconds(run);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -179,6 +179,9 @@ public:
     }
 
 private:
+    static double Seconds(const Run& run) {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
     std::map<std::string, double> m_seconds;
     std::set<std::string> m_median;
 };
