@@ -1,21 +1,22 @@
 #include "stage/AssetBundleManager.h"
 
+#include <fmt/format.h>
+
+#include "platform/base/Log.h"
 #include "platform/base/Paths.h"
-#include "platform/format/Format.h"
 
 namespace {
 
-// Bundle file and asset-name format of each difficulty.
+// Bundle file of each difficulty.
 struct Difficulty {
     const char* name;
     const char* bundleName;
-    const char* levelFormat;
 };
 
 constexpr Difficulty kDifficulties[] = {
-    {"tuto", "stage_tuto", "Stage_tuto_{0:0000}"},
-    {"normal", "stage_normal", "Stage_normal_{0:0000}"},
-    {"hard", "stage_hard", "Stage_hard_{0:0000}"},
+    {"tuto", "stage_tuto"},
+    {"normal", "stage_normal"},
+    {"hard", "stage_hard"},
 };
 
 const Difficulty* FindDifficulty(const std::string& strDifficulty) {
@@ -42,18 +43,28 @@ int32_t* CountOf(AssetBundleManager& mgr, const std::string& strDifficulty) {
 
 }  // namespace
 
+std::string StageAssetName(std::string_view strDifficulty, int32_t k) {
+    // "{0:0000}" of a positive number is at least four digits with leading zeros.
+    return fmt::format("Stage_{}_{:04}", strDifficulty, k);
+}
+
 void AssetBundleManager::GetStageAssetBundle(const std::string& strDifficulty) {
     const Difficulty* difficulty = FindDifficulty(strDifficulty);
     if (!difficulty) return;
 
-    auto bundle = AssetBundle::LoadFromFile(Paths::StreamingAssetsDir() / "Android" / difficulty->bundleName);
-    if (!bundle) return;
+    auto opened = AssetBundle::Open(Paths::StreamingAssetsDir() / "Android" / difficulty->bundleName);
+    if (!opened) {
+        // Its levels cannot be played: that is a broken install, not a passing remark.
+        Log::Error("{}; no \"{}\" level can be played", opened.error(), strDifficulty);
+        return;
+    }
+    std::unique_ptr<AssetBundle>& bundle = *opened;
 
     int32_t& count = *CountOf(*this, strDifficulty);
     std::map<int32_t, TextAsset>& stages = *StagesOf(*this, strDifficulty);
-    count = static_cast<int32_t>(bundle->GetAllAssetNames().size());
+    count = static_cast<int32_t>(bundle->AssetCount());
     for (int32_t k = 1; k <= count; ++k) {
-        if (auto asset = bundle->LoadTextAsset(Format::Composite(difficulty->levelFormat, k)))
+        if (auto asset = bundle->LoadTextAsset(StageAssetName(strDifficulty, k)))
             stages[k] = std::move(*asset);
     }
     bundle->Unload();

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/Singleton.h"
 #include "platform/bundle/AssetBundle.h"
+
+// The asset name of level k of a difficulty: "Stage_tuto_0001", "Stage_normal_0136"...
+// (the format "Stage_<difficulty>_{0:0000}", made cheaply: it runs for every level).
+std::string StageAssetName(std::string_view strDifficulty, int32_t k);
 
 class AssetBundleManager : public Singleton<AssetBundleManager> {
 public:
@@ -19,7 +24,8 @@ public:
     int32_t m_iHardStageCount = 0;
 
     // Opens the bundle of "tuto", "normal" or "hard", counts its assets and loads its
-    // level texts. A bundle that cannot be opened leaves that difficulty empty.
+    // level texts. A bundle that cannot be opened is logged as an error naming its file
+    // and leaves that difficulty empty.
     void GetStageAssetBundle(const std::string& strDifficulty);
     // The level text with that 1-based number; null for another difficulty or a
     // number without text.

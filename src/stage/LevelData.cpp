@@ -22,35 +22,43 @@ bool InRange(E value, int32_t count) {
 
 }  // namespace
 
-Status CheckLevelData(const LevelData& level, std::string_view levelName) {
-    auto fail = [&](const std::string& what) { return Status::Fail(fmt::format("Level {}: {}", levelName, what)); };
+std::vector<std::string> LevelProblems(const LevelData& level, std::string_view levelName) {
+    std::vector<std::string> problems;
+    auto add = [&](const std::string& what) { problems.push_back(fmt::format("Level {}: {}", levelName, what)); };
 
     const int32_t height = level.m_iTowerHeight;
-    if (height < 1) return fail(fmt::format("\"iTowerHeight\" is {}; a level has at least its foothold", height));
-    if (level.m_listCastleCategory.size() != static_cast<size_t>(height))
-        return fail(fmt::format("\"listCastleCategory\" holds {} blocks for an \"iTowerHeight\" of {}",
-                                level.m_listCastleCategory.size(), height));
-    if (level.m_listLadderCategory.size() != static_cast<size_t>(height))
-        return fail(fmt::format("\"listLadderCategory\" holds {} blocks for an \"iTowerHeight\" of {}",
-                                level.m_listLadderCategory.size(), height));
+    if (height < 1) add(fmt::format("\"iTowerHeight\" is {}; a level has at least its foothold", height));
+    const size_t blocks = height < 1 ? 0 : static_cast<size_t>(height);
+    if (level.m_listCastleCategory.size() != blocks)
+        add(fmt::format("\"listCastleCategory\" holds {} blocks for an \"iTowerHeight\" of {}",
+                        level.m_listCastleCategory.size(), height));
+    if (level.m_listLadderCategory.size() != blocks)
+        add(fmt::format("\"listLadderCategory\" holds {} blocks for an \"iTowerHeight\" of {}",
+                        level.m_listLadderCategory.size(), height));
 
     for (size_t i = 0; i < level.m_listCastleCategory.size(); ++i)
         if (!InRange(level.m_listCastleCategory[i], 4))
-            return fail(fmt::format("\"listCastleCategory\"[{}] is {}, not a block kind", i,
-                                    static_cast<int32_t>(level.m_listCastleCategory[i])));
+            add(fmt::format("\"listCastleCategory\"[{}] is {}, not a block kind", i,
+                            static_cast<int32_t>(level.m_listCastleCategory[i])));
     // END counts the ladder kinds; it never stands in a level.
     for (size_t i = 0; i < level.m_listLadderCategory.size(); ++i)
         if (!InRange(level.m_listLadderCategory[i], static_cast<int32_t>(LADDER_CATEGORY::END)))
-            return fail(fmt::format("\"listLadderCategory\"[{}] is {}, not a ladder kind", i,
-                                    static_cast<int32_t>(level.m_listLadderCategory[i])));
+            add(fmt::format("\"listLadderCategory\"[{}] is {}, not a ladder kind", i,
+                            static_cast<int32_t>(level.m_listLadderCategory[i])));
     for (size_t i = 0; i < level.m_listLabel.size(); ++i)
         if (!InRange(level.m_listLabel[i], 6))
-            return fail(fmt::format("\"listLabel\"[{}] is {}, not a gimmick", i, level.m_listLabel[i]));
+            add(fmt::format("\"listLabel\"[{}] is {}, not a gimmick", i, level.m_listLabel[i]));
     if (level.m_enemyData && !InRange(level.m_enemyData->m_category, static_cast<int32_t>(ENEMY_CATEGORY::END)))
-        return fail(fmt::format("\"EnemyData\".m_category is {}, not an enemy kind",
-                                static_cast<int32_t>(level.m_enemyData->m_category)));
+        add(fmt::format("\"EnemyData\".m_category is {}, not an enemy kind",
+                        static_cast<int32_t>(level.m_enemyData->m_category)));
 
-    if (level.m_listCastleCategory.back() != CASTLE_CATEGORY::FOOTHOLD)
-        return fail("the last block of \"listCastleCategory\" is not the FOOTHOLD");
-    return {};
+    if (!level.m_listCastleCategory.empty() && level.m_listCastleCategory.back() != CASTLE_CATEGORY::FOOTHOLD)
+        add("the last block of \"listCastleCategory\" is not the FOOTHOLD");
+    return problems;
+}
+
+Status CheckLevelData(const LevelData& level, std::string_view levelName) {
+    std::vector<std::string> problems = LevelProblems(level, levelName);
+    if (problems.empty()) return {};
+    return Status::Fail(std::move(problems.front()));
 }

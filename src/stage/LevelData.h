@@ -43,3 +43,6 @@ struct SaveRecord<EnemyData> {
 // lists as long as the height, a FOOTHOLD last, every number naming a value of its
 // enumeration. The error names the level.
 Status CheckLevelData(const LevelData& level, std::string_view levelName);
+// Every rule the level breaks, in the order CheckLevelData tests them (its error is
+// the first); empty for a sound level. For the editor, which shows them all.
+std::vector<std::string> LevelProblems(const LevelData& level, std::string_view levelName);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <iterator>
 #include <system_error>
+#include <type_traits>
+
+#include <fmt/ranges.h>
 
 #include "core/GameMgr.h"
 #include "core/ParroxUtils.h"
@@ -30,40 +34,64 @@ const std::map<int, std::vector<int>>& TutorialStages() {
     return table;
 }
 
-// A level name reaches a path: it must stay a single file name inside the folder.
+// A level name reaches a path: it must stay a single file name inside the folder, and
+// a control character has no place in one (a NUL would end the path early).
 Status CheckLevelName(const std::string& strLevelName) {
     if (strLevelName.find_first_of("/\\") != std::string::npos || strLevelName.find("..") != std::string::npos)
         return Status::Fail(
             fmt::format("Level name \"{}\" refused: it holds a path separator or \"..\"", strLevelName));
+    for (char c : strLevelName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::string shown;  // the name with its control characters made visible
+            for (char d : strLevelName) {
+                const auto b = static_cast<unsigned char>(d);
+                shown += b < 0x20 || b == 0x7F ? fmt::format("\\x{:02X}", b) : std::string(1, d);
+            }
+            return Status::Fail(
+                fmt::format("Level name \"{}\" refused: it holds the control character 0x{:02X}", shown, byte));
+        }
+    }
     return {};
 }
 
-// The five keys, key by key, into a new level; then the rules of a level.
-Result<LevelDataPtr> ReadLevelKeys(const SaveDocument& doc, const std::string& levelName) {
-    auto level = std::make_shared<LevelData>();
-
-    auto height = doc.Read<int32_t>("iTowerHeight");
-    if (!height) return Result<LevelDataPtr>::Fail(height.error());
-    level->m_iTowerHeight = *height;
-
-    auto enemy = doc.Read<std::optional<EnemyData>>("EnemyData");
-    if (!enemy) return Result<LevelDataPtr>::Fail(enemy.error());
-    if (*enemy) level->m_enemyData = std::make_shared<EnemyData>(std::move(**enemy));
-
+// The five keys, key by key, into a new level, then the rules of a level. A key that
+// does not read is a problem and leaves its field as a new level has it.
+void ReadLevelKeys(const SaveDocument& doc, const std::string& levelName, LevelData& level,
+                   std::vector<std::string>& problems) {
+    auto read = [&](const char* key, auto& out) {
+        auto value = doc.Read<std::remove_reference_t<decltype(out)>>(key);
+        if (value) {
+            out = std::move(*value);
+        } else {
+            problems.push_back(value.error());
+        }
+    };
+    read("iTowerHeight", level.m_iTowerHeight);
+    std::optional<EnemyData> enemy;
+    read("EnemyData", enemy);
+    if (enemy) level.m_enemyData = std::make_shared<EnemyData>(std::move(*enemy));
     // A null list reads as empty; the rules below then say what is wrong.
-    auto castles = doc.Read<std::optional<std::vector<CASTLE_CATEGORY>>>("listCastleCategory");
-    if (!castles) return Result<LevelDataPtr>::Fail(castles.error());
-    level->m_listCastleCategory = castles->value_or(std::vector<CASTLE_CATEGORY>{});
+    std::optional<std::vector<CASTLE_CATEGORY>> castles;
+    read("listCastleCategory", castles);
+    if (castles) level.m_listCastleCategory = std::move(*castles);
+    std::optional<std::vector<LADDER_CATEGORY>> ladders;
+    read("listLadderCategory", ladders);
+    if (ladders) level.m_listLadderCategory = std::move(*ladders);
+    std::optional<std::vector<int32_t>> labels;
+    read("listLabel", labels);
+    if (labels) level.m_listLabel = std::move(*labels);
 
-    auto ladders = doc.Read<std::optional<std::vector<LADDER_CATEGORY>>>("listLadderCategory");
-    if (!ladders) return Result<LevelDataPtr>::Fail(ladders.error());
-    level->m_listLadderCategory = ladders->value_or(std::vector<LADDER_CATEGORY>{});
+    std::vector<std::string> broken = LevelProblems(level, levelName);
+    problems.insert(problems.end(), std::make_move_iterator(broken.begin()), std::make_move_iterator(broken.end()));
+}
 
-    auto labels = doc.Read<std::optional<std::vector<int32_t>>>("listLabel");
-    if (!labels) return Result<LevelDataPtr>::Fail(labels.error());
-    level->m_listLabel = labels->value_or(std::vector<int32_t>{});
-
-    if (Status s = CheckLevelData(*level, levelName); !s) return Result<LevelDataPtr>::Fail(s.error());
+// The strict read of the game: the first problem fails it.
+Result<LevelDataPtr> ReadSoundLevel(const SaveDocument& doc, const std::string& levelName) {
+    auto level = std::make_shared<LevelData>();
+    std::vector<std::string> problems;
+    ReadLevelKeys(doc, levelName, *level, problems);
+    if (!problems.empty()) return Result<LevelDataPtr>::Fail(std::move(problems.front()));
     return level;
 }
 
@@ -191,35 +219,47 @@ Result<LevelDataPtr> LevelDataMgr::ReadLevelFile(const std::string& relative, co
     if (Status s = CheckLevelName(strLevelName); !s) return Result<LevelDataPtr>::Fail(s.error());
     auto doc = SaveDocument::Load(StagePath(relative));
     if (!doc) return Result<LevelDataPtr>::Fail(doc.error());
-    return ReadLevelKeys(*doc, StagePath(relative).string());
+    return ReadSoundLevel(*doc, StagePath(relative).string());
 }
 
-void LevelDataMgr::SaveLevel(const std::string& strLevelName) {
+LevelFileReport LevelDataMgr::ReadLevelReport(const std::string& relative, const std::string& strLevelName) const {
+    LevelFileReport report;
+    report.fileName = relative.substr(std::string_view("Parrox/Stages/").size());  // the name as it was passed
     if (Status s = CheckLevelName(strLevelName); !s) {
-        Log::Error("SaveLevel: {}", s.error());
-        return;
+        report.problems.push_back(s.error());
+        return report;
     }
-    LevelData* level = CurrentLevel("SaveLevel");
-    if (!level) return;
+    auto doc = SaveDocument::Load(StagePath(relative));
+    if (!doc) {
+        report.problems.push_back(doc.error());
+        return report;
+    }
+    report.level = std::make_shared<LevelData>();
+    ReadLevelKeys(*doc, StagePath(relative).string(), *report.level, report.problems);
+    return report;
+}
+
+Status LevelDataMgr::SaveLevel(const std::string& strLevelName) {
+    auto fail = [](std::string error) {
+        Log::Error("SaveLevel: {}", error);
+        return Status::Fail(std::move(error));
+    };
+    if (Status s = CheckLevelName(strLevelName); !s) return fail(s.error());
+    if (m_cur_levelData.empty() || !m_cur_levelData.front()) return fail("there is no current level");
+    LevelData* level = m_cur_levelData.front().get();
     DetermineLevelLabel();
 
     const std::string path = Format::Composite("Parrox/Stages/{0}.txt", strLevelName);
     const std::filesystem::path file = StagePath(path);
     // A level the game could not read back is not written; the old file stays.
-    if (Status s = CheckLevelData(*level, file.string()); !s) {
-        Log::Error("SaveLevel: {}", s.error());
-        return;
-    }
+    if (Status s = CheckLevelData(*level, file.string()); !s) return fail(s.error());
 
     // The five single-key saves in one document, written once: the keys end up in
     // reverse saving order, then the earlier file's other keys in their order.
     std::error_code ec;
     Result<SaveDocument> doc = std::filesystem::exists(file, ec) ? SaveDocument::Load(file)
                                                                   : Result<SaveDocument>(SaveDocument(file.string()));
-    if (!doc) {
-        Log::Error("SaveLevel: the existing file does not read, so it was kept: {}", doc.error());
-        return;
-    }
+    if (!doc) return fail("the existing file does not read, so it was kept: " + doc.error());
     std::optional<EnemyData> enemy;
     if (level->m_enemyData) enemy = *level->m_enemyData;
     Status s = doc->Put("iTowerHeight", kTagTowerHeight, level->m_iTowerHeight);
@@ -228,30 +268,59 @@ void LevelDataMgr::SaveLevel(const std::string& strLevelName) {
     if (s) s = doc->Put("listLadderCategory", kTagLadderCategory, level->m_listLadderCategory);
     if (s) s = doc->Put("listLabel", kTagLabel, level->m_listLabel);
     if (s) s = doc->WriteAtomic(file);
-    if (!s) {
-        Log::Error("SaveLevel: level {} was not saved: {}", file.string(), s.error());
-        return;
-    }
+    if (!s) return fail(fmt::format("level {} was not saved: {}", file.string(), s.error()));
     Log::Info("Succesfully saved level at <{}/{}>", m_saveSetting.location.string(), path);
+    return {};
 }
 
-void LevelDataMgr::LoadLevel(const std::string& strLevelName) {
+Status LevelDataMgr::LoadLevel(const std::string& strLevelName) {
+    auto fail = [](std::string error) {
+        Log::Error("LoadLevel: {}", error);
+        return Status::Fail(std::move(error));
+    };
     // Refused before anything happens, so the editor keeps its level.
-    if (Status s = CheckLevelName(strLevelName); !s) {
-        Log::Error("LoadLevel: {}", s.error());
-        return;
-    }
+    if (Status s = CheckLevelName(strLevelName); !s) return fail(s.error());
     const std::string path = Format::Composite("Parrox/Stages/{0}.txt", strLevelName);
     m_cur_levelData.clear();
 
     auto level = ReadLevelFile(path, strLevelName);
-    if (!level) {
-        Log::Error("LoadLevel: {}", level.error());
-        return;
-    }
+    if (!level) return fail(level.error());
     m_cur_levelData.push_back(*level);
     Log::Info("Succesfully loaded level at <{}/{}>", m_saveSetting.location.string(), path);
     // In the "MapTool" scene the editor takes the loaded enemy and height here.
+    return {};
+}
+
+LevelFileReport LevelDataMgr::InspectLevel(const std::string& strFileName) const {
+    LevelFileReport report = ReadLevelReport(Format::Composite("Parrox/Stages/{0}", strFileName), strFileName);
+    if (report.level) report.level->m_strName = strFileName;
+    return report;
+}
+
+LevelFileReport LevelDataMgr::LoadLevelForRepair(const std::string& strLevelName) {
+    const std::string path = Format::Composite("Parrox/Stages/{0}.txt", strLevelName);
+    if (Status s = CheckLevelName(strLevelName); !s) {
+        Log::Error("LoadLevelForRepair: {}", s.error());
+        LevelFileReport refused;
+        refused.fileName = strLevelName + ".txt";
+        refused.problems.push_back(s.error());
+        return refused;
+    }
+    m_cur_levelData.clear();
+    LevelFileReport report = ReadLevelReport(path, strLevelName);
+    if (!report.level) {
+        Log::Error("LoadLevelForRepair: {}", report.problems.front());
+        return report;
+    }
+    m_cur_levelData.push_back(report.level);
+    if (report.problems.empty()) {
+        Log::Info("Succesfully loaded level at <{}/{}>", m_saveSetting.location.string(), path);
+    } else {
+        Log::Warning("Level at <{}/{}> was loaded for repair with {} problem(s): {}", m_saveSetting.location.string(),
+                     path, report.problems.size(), fmt::join(report.problems, "; "));
+    }
+    // In the "MapTool" scene the editor takes the loaded enemy and height here.
+    return report;
 }
 
 LevelDataPtr LevelDataMgr::ReturnLevel(const std::string& strLevelName) {
@@ -264,18 +333,31 @@ LevelDataPtr LevelDataMgr::ReturnLevel(const std::string& strLevelName) {
     return *level;
 }
 
-void LevelDataMgr::LoadLevelList(const std::vector<LABELED_GIMIK>& filter) {
-    const std::filesystem::path folder = StagePath("Parrox/Stages/");
+namespace {
+
+// The file names of the level folder, in its order.
+Result<std::vector<std::string>> ListFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     std::vector<std::string> names;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         if (it->is_regular_file(typeEc)) names.push_back(it->path().filename().string());
     }
-    if (ec) {
-        Log::Error("LoadLevelList: the level folder {} cannot be listed: {}", folder.string(), ec.message());
+    if (ec)
+        return Result<std::vector<std::string>>::Fail(
+            fmt::format("the level folder {} cannot be listed: {}", folder.string(), ec.message()));
+    return names;
+}
+
+}  // namespace
+
+void LevelDataMgr::LoadLevelList(const std::vector<LABELED_GIMIK>& filter) {
+    auto listed = ListFolder(StagePath("Parrox/Stages/"));
+    if (!listed) {
+        Log::Error("LoadLevelList: {}", listed.error());
         return;
     }
+    const std::vector<std::string>& names = *listed;
 
     m_listLevel.clear();
     for (const std::string& name : names) {
@@ -287,6 +369,17 @@ void LevelDataMgr::LoadLevelList(const std::vector<LABELED_GIMIK>& filter) {
         });
         if (allInFilter) m_listLevel.push_back(std::move(level));
     }
+}
+
+Result<std::vector<LevelFileReport>> LevelDataMgr::ListLevelFiles() const {
+    auto listed = ListFolder(StagePath("Parrox/Stages/"));
+    if (!listed) return Result<std::vector<LevelFileReport>>::Fail(listed.error());
+    std::vector<LevelFileReport> reports;
+    for (const std::string& name : *listed) {
+        if (Contains(name, "meta") || Contains(name, ".DS")) continue;
+        reports.push_back(InspectLevel(name));
+    }
+    return reports;
 }
 
 bool LevelDataMgr::CheckFileExist(const std::string& strName) const {
@@ -304,18 +397,18 @@ void LevelDataMgr::CachingAllLevel() {
 
     struct Source {
         const char* difficulty;
-        const char* format;
         int32_t count;
         std::vector<LevelDataPtr>* list;
     };
     const Source sources[] = {
-        {"tuto", "Stage_tuto_{0:0000}", bundles->m_iTutoStageCount, &m_tuto_levelData},
-        {"normal", "Stage_normal_{0:0000}", bundles->m_iNormalStageCount, &m_normal_levelData},
-        {"hard", "Stage_hard_{0:0000}", bundles->m_iHardStageCount, &m_hard_levelData},
+        {"tuto", bundles->m_iTutoStageCount, &m_tuto_levelData},
+        {"normal", bundles->m_iNormalStageCount, &m_normal_levelData},
+        {"hard", bundles->m_iHardStageCount, &m_hard_levelData},
     };
     for (const Source& source : sources) {
+        source.list->reserve(source.list->size() + static_cast<size_t>(source.count));
         for (int32_t k = 1; k <= source.count; ++k) {
-            std::string name = Format::Composite(source.format, k);
+            std::string name = StageAssetName(source.difficulty, k);
             if (const TextAsset* text = bundles->GetStage(source.difficulty, k)) {
                 CacheLevel(*source.list, text->bytes, name);
             } else {
@@ -324,12 +417,22 @@ void LevelDataMgr::CachingAllLevel() {
             }
         }
     }
+    if (!HasLevels())
+        Log::Error("No level could be loaded from the bundles in {}: no stage can be played",
+                   (Paths::StreamingAssetsDir() / "Android").string());
+}
+
+bool LevelDataMgr::HasLevels() const {
+    for (const auto* list : {&m_tuto_levelData, &m_normal_levelData, &m_hard_levelData})
+        for (const LevelDataPtr& level : *list)
+            if (level) return true;
+    return false;
 }
 
 void LevelDataMgr::CacheLevel(std::vector<LevelDataPtr>& lvlDataList, std::string_view txtLevel,
                               const std::string& strStageName) {
     auto doc = SaveDocument::Parse(txtLevel, strStageName);
-    Result<LevelDataPtr> level = doc ? ReadLevelKeys(*doc, strStageName) : Result<LevelDataPtr>::Fail(doc.error());
+    Result<LevelDataPtr> level = doc ? ReadSoundLevel(*doc, strStageName) : Result<LevelDataPtr>::Fail(doc.error());
     if (!level) {
         // Its slot stays, empty, so that level k keeps index k - 1.
         Log::Error("Level {} was left out: {}", strStageName, level.error());

@@ -19,6 +19,16 @@
 #include "platform/base/Result.h"
 #include "stage/LevelData.h"
 
+// A level file as the editor sees it: the level as far as it reads, and what is wrong
+// with it. The catalogue refuses a level with problems; the editor opens it, so that
+// a designer can repair it and save it again.
+struct LevelFileReport {
+    std::string fileName;               // in the level folder, extension included
+    LevelDataPtr level;                 // null when nothing could be read (no file, not JSON, a bad name)
+    std::vector<std::string> problems;  // each names the file, and the key when there is one
+    bool IsSound() const { return level && problems.empty(); }
+};
+
 // Where every level-file operation resolves its paths.
 struct LevelSaveSetting {
     std::filesystem::path location;  // the application's data folder
@@ -57,15 +67,28 @@ public:
     void DetermineLevelLabel();
 
     // ---- level files under <data>/Parrox/Stages/ ----
-    // Names holding '/', '\' or ".." are refused (logged; nothing read or written,
-    // the selection untouched).
-    void SaveLevel(const std::string& strLevelName);
+    // Every operation that takes a name refuses one holding '/', '\', "..", or a
+    // control character (a NUL would cut the path short): logged, nothing read or
+    // written, the selection untouched. Failures are logged as errors and returned.
+    Status SaveLevel(const std::string& strLevelName);
     // On a failed read the selection is left empty, as it was emptied before reading.
-    void LoadLevel(const std::string& strLevelName);
+    Status LoadLevel(const std::string& strLevelName);
     // strLevelName is the file name with its extension; null (logged) when it does not read.
     LevelDataPtr ReturnLevel(const std::string& strLevelName);
     void LoadLevelList(const std::vector<LABELED_GIMIK>& filter);
     bool CheckFileExist(const std::string& strName) const;
+
+    // ---- the editor's repair path: broken files are shown and opened, not refused ----
+    // The file ReturnLevel reads (strFileName with its extension), read as far as it
+    // goes; the level is named strFileName. Nothing is logged: the report is the answer.
+    LevelFileReport InspectLevel(const std::string& strFileName) const;
+    // LoadLevel for a file that may break the level rules: whatever reads becomes the
+    // only level of the selection (emptied first, as LoadLevel does), problems and all.
+    LevelFileReport LoadLevelForRepair(const std::string& strLevelName);
+    // Every level file of the folder, broken ones included, in the folder's order
+    // (names with "meta" or ".DS" skipped, as LoadLevelList does). Fails when the
+    // folder cannot be listed.
+    Result<std::vector<LevelFileReport>> ListLevelFiles() const;
 
     // ---- the catalogue ----
     void CachingAllLevel();
@@ -79,6 +102,8 @@ public:
     int DecideCastleDesign();
     void SetLevelScene();
     STAGE_CATEGORY _CurrentStageCategory() const { return m_cur_stageCategory; }
+    // Whether any shipped level was cached; without one no stage can be played.
+    bool HasLevels() const;
 
 protected:
     void Awake() override;
@@ -89,4 +114,5 @@ private:
     void DrawFromPool(int count);
     std::filesystem::path StagePath(const std::string& relative) const;
     Result<LevelDataPtr> ReadLevelFile(const std::string& relative, const std::string& strLevelName) const;
+    LevelFileReport ReadLevelReport(const std::string& relative, const std::string& strLevelName) const;
 };

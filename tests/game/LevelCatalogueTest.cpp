@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <fmt/format.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -382,6 +385,57 @@ TEST_F(LevelBundleTest, ABrokenShippedLevelIsLeftOutAndKeepsItsNumber) {
     mgr->SetStageLevel(1);
     EXPECT_TRUE(mgr->m_cur_levelData.empty());
     EXPECT_TRUE(tutoLog.HasContaining(LogLevel::Error, "tutorial level 0"));
+}
+
+TEST_F(LevelBundleTest, BundlesThatDoNotOpenAreErrorsAndNoLevelAtAllMeansNoStage) {
+    const fs::path assets = m_dataDir / "assets";
+    const fs::path tuto = assets / "Android" / "stage_tuto";
+    const fs::path normal = assets / "Android" / "stage_normal";
+    auto pack = [this](const fs::path& bundle, const std::vector<std::string>& texts) {
+        const fs::path src = m_dataDir / ("src-" + bundle.filename().string());
+        fs::remove_all(src);
+        fs::create_directories(src);
+        for (size_t i = 0; i < texts.size(); ++i)
+            std::ofstream(src / fmt::format("Stage_{}_{:04}.txt", bundle.filename().string().substr(6), i + 1)) << texts[i];
+        ASSERT_TRUE(BundleWriter::Pack(src, bundle).ok());
+    };
+    auto write = [](const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    const std::string good = LevelText("[0,0,3]", "[0]");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<fs::path> unopened;  // each named by an error
+        bool playable;
+    };
+    const Case cases[] = {
+        {"no bundles", [] {}, {tuto, normal}, false},
+        {"only the normal bundle", [&] { pack(normal, {good}); }, {tuto}, true},
+        {"only the tutorial bundle", [&] { pack(tuto, {good, good}); }, {normal}, true},
+        {"files that are not bundles", [&] { write(tuto, "not a zip"); write(normal, ""); }, {tuto, normal}, false},
+        {"a folder where a bundle belongs", [&] { fs::create_directories(normal); pack(tuto, {good}); }, {normal}, true},
+        {"empty bundles", [&] { pack(tuto, {}); pack(normal, {}); }, {}, false},
+        {"every level broken", [&] { pack(tuto, {"{"}); pack(normal, {LevelText("[0,3]", "[0]")}); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(assets);
+        fs::create_directories(assets);
+        c.make();
+        Paths::SetStreamingAssetsDir(assets);
+
+        LogCapture log;
+        Engine::Reset();  // a fresh scene, so that the managers are made anew
+        CreateManager();
+        EXPECT_EQ(mgr->HasLevels(), c.playable);
+        for (const fs::path& bundle : c.unopened)
+            EXPECT_EQ(log.Count(LogLevel::Error, {"Bundle " + bundle.string() + " cannot be opened"}), 1) << bundle;
+        EXPECT_EQ(log.Count(LogLevel::Error, {"cannot be opened"}), static_cast<int>(c.unopened.size()));
+        EXPECT_EQ(log.Count(LogLevel::Error, {"no stage can be played"}), c.playable ? 0 : 1);
+        EXPECT_TRUE(log.At(LogLevel::Warning).empty()) << ::testing::PrintToString(log.At(LogLevel::Warning));
+    }
 }
 
 // The levels that ship, from the bundles the build packs.

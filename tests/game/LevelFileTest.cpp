@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -266,29 +268,83 @@ TEST_F(LevelFileTest, BrokenLevelsFailWithAnErrorNamingTheLevelAndTheKey) {
     }
 }
 
-TEST_F(LevelFileTest, NamesThatWouldLeaveTheFolderAreRefused) {
+TEST_F(LevelFileTest, UnsafeNamesAreRefusedByEveryOperation) {
+    using namespace std::string_literals;
     // Where "../Stage_x" would lead from the level folder: a readable level.
     const fs::path outside = m_dataDir / "Parrox" / "Stage_x.txt";
     WriteText(outside, kExampleBytes);
-    for (const std::string name : {"../Stage_x", "Stage/x", "Stage\\x", "..", "Stage..x"}) {
-        SCOPED_TRACE(name);
+    // A NUL ends the path the system sees, so "Stage_\0x" would write "Stage_"; the
+    // other control characters make names no designer typed.
+    const std::string names[] = {"../Stage_x", "Stage/x", "Stage\\x", "..", "Stage..x", "Stage_\0x"s, "Stage_\0"s,
+                                 "Stage_\nx", "Stage_\tx", "Stage_\rx", "Stage_\x1Fx", "Stage_\x7Fx", "\x01Stage_x"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
         NewLevel(1, {CASTLE_CATEGORY::FOOTHOLD}, {LADDER_CATEGORY::NORMAL}, std::nullopt);
         LevelDataPtr current = mgr->m_cur_levelData[0];
 
         LogCapture log;
-        mgr->SaveLevel(name);
-        mgr->LoadLevel(name);
+        Status saved = mgr->SaveLevel(name);
+        Status loaded = mgr->LoadLevel(name);
         EXPECT_EQ(mgr->ReturnLevel(name + ".txt"), nullptr);
+        LevelFileReport repair = mgr->LoadLevelForRepair(name);
+        LevelFileReport inspected = mgr->InspectLevel(name + ".txt");
 
+        ASSERT_FALSE(saved);
+        ASSERT_FALSE(loaded);
+        EXPECT_NE(saved.error().find("refused"), std::string::npos) << saved.error();
+        EXPECT_NE(loaded.error().find("refused"), std::string::npos) << loaded.error();
+        for (const LevelFileReport* report : {&repair, &inspected}) {
+            EXPECT_EQ(report->fileName, name + ".txt");
+            EXPECT_EQ(report->level, nullptr);
+            ASSERT_EQ(report->problems.size(), 1u);
+            EXPECT_NE(report->problems[0].find("refused"), std::string::npos) << report->problems[0];
+        }
         EXPECT_EQ(ReadText(outside), kExampleBytes);
         EXPECT_FALSE(fs::exists(Stages()));
         ASSERT_EQ(mgr->m_cur_levelData.size(), 1u);
         EXPECT_EQ(mgr->m_cur_levelData[0], current);
         int refusals = 0;
-        for (auto& m : log.messages())
+        for (auto& m : log.messages()) {
             if (m.level == LogLevel::Error && m.message.find("refused") != std::string::npos) ++refusals;
-        EXPECT_EQ(refusals, 3);
+            EXPECT_EQ(m.message.find("Succesfully"), std::string::npos) << m.message;
+        }
+        EXPECT_EQ(refusals, 4);  // InspectLevel answers with its report alone
     }
+}
+
+TEST_F(LevelFileTest, DeeplyNestedForeignKeysAreRefusedWithoutExhaustingTheStack) {
+    // Far deeper than the stack of a recursive reader takes, in a key no reader asks for.
+    const std::string hostile = kExampleBytes.substr(0, kExampleBytes.size() - 1) + R"(,"junk":{"value":)" +
+                                std::string(200000, '[') + std::string(200000, ']') + "}}";
+    WriteText(Stages() / "Stage_deep.txt", hostile);
+    const std::string file = (Stages() / "Stage_deep.txt").string();
+
+    LogCapture log;
+    EXPECT_EQ(mgr->ReturnLevel("Stage_deep.txt"), nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, file + " nests arrays and objects deeper than"));
+
+    NewExampleLevel();
+    Status loaded = mgr->LoadLevel("Stage_deep");
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find(file), std::string::npos) << loaded.error();
+    EXPECT_TRUE(mgr->m_cur_levelData.empty());
+
+    // Saving over it keeps it: the editor does not drop what it cannot read.
+    NewExampleLevel();
+    EXPECT_FALSE(mgr->SaveLevel("Stage_deep"));
+    EXPECT_EQ(ReadText(Stages() / "Stage_deep.txt"), hostile);
+
+    LevelFileReport report = mgr->InspectLevel("Stage_deep.txt");
+    EXPECT_EQ(report.level, nullptr);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find("deeper than"), std::string::npos);
+
+    // The same text shipped in a bundle is left out, its slot kept.
+    std::vector<LevelDataPtr> list;
+    mgr->CacheLevel(list, hostile, "Stage_normal_0001");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "File Stage_normal_0001 nests arrays and objects deeper than"));
 }
 
 TEST_F(LevelFileTest, SaveKeepsTheOldFileWhenTheLevelOrTheFileIsBroken) {
@@ -308,6 +364,170 @@ TEST_F(LevelFileTest, SaveKeepsTheOldFileWhenTheLevelOrTheFileIsBroken) {
     mgr->SaveLevel("Stage_garbled");
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Stage_garbled.txt"));
     EXPECT_EQ(ReadText(Stages() / "Stage_garbled.txt"), "{\"iTowerHeight\":");
+}
+
+TEST_F(LevelFileTest, SaveLevelAnswersItsCallerAsWellAsTheLog) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* name;
+        const char* errorPart;  // null: the save succeeds
+    };
+    const Case cases[] = {
+        {"no current level", [this] { mgr->DeleteLevelData(); }, "Stage_a", "there is no current level"},
+        {"height and blocks disagree",
+         [this] {
+             NewLevel(3, {CASTLE_CATEGORY::CASTLE, CASTLE_CATEGORY::FOOTHOLD},
+                      {LADDER_CATEGORY::NORMAL, LADDER_CATEGORY::NORMAL}, std::nullopt);
+         },
+         "Stage_a", "listCastleCategory"},
+        {"existing file does not read",
+         [this] {
+             WriteText(Stages() / "Stage_garbled.txt", "{");
+             NewExampleLevel();
+         },
+         "Stage_garbled", "Stage_garbled.txt"},
+        {"unsafe name", [this] { NewExampleLevel(); }, "Stage/a", "refused"},
+        {"a sound level", [this] { NewExampleLevel(); }, "Stage_a", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        LogCapture log;
+        Status s = mgr->SaveLevel(c.name);
+        if (!c.errorPart) {
+            EXPECT_TRUE(s) << s.error();
+            EXPECT_TRUE(log.HasContaining(LogLevel::Log, "Succesfully saved level"));
+            EXPECT_TRUE(log.At(LogLevel::Error).empty());
+            continue;
+        }
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.error().find(c.errorPart), std::string::npos) << s.error();
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, s.error()));
+        EXPECT_FALSE(log.HasContaining(LogLevel::Log, "Succesfully"));
+    }
+}
+
+TEST_F(LevelFileTest, BrokenFilesOpenForRepairWithEveryProblemAndSaveOnceMended) {
+    auto level = [](const std::string& height, const std::string& castles, const std::string& ladders,
+                    const std::string& labels = "[0]") {
+        return R"({"iTowerHeight":{"value":)" + height + R"(},"EnemyData":{"value":{"m_category":1}},)"
+               R"("listCastleCategory":{"value":)" + castles + R"(},"listLadderCategory":{"value":)" + ladders +
+               R"(},"listLabel":{"value":)" + labels + "}}";
+    };
+    using C = CASTLE_CATEGORY;
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // none: no file
+        bool readsAtAll;
+        std::vector<const char*> problems;  // a part of each, in order
+        int32_t height;
+        std::vector<C> castles;
+    };
+    const std::vector<Case> cases = {
+        {"sound", level("2", "[0,3]", "[0,0]"), true, {}, 2, {C::CASTLE, C::FOOTHOLD}},
+        {"castle list too short", level("3", "[0,3]", "[0,0,0]"), true, {"\"listCastleCategory\" holds 2 blocks"}, 3,
+         {C::CASTLE, C::FOOTHOLD}},
+        {"four rules at once", level("3", "[0,4,0]", "[0,2]"), true,
+         {"\"listLadderCategory\" holds 2 blocks", "\"listCastleCategory\"[1] is 4", "\"listLadderCategory\"[1] is 2",
+          "not the FOOTHOLD"},
+         3, {C::CASTLE, static_cast<C>(4), C::CASTLE}},
+        {"a key missing", R"({"iTowerHeight":{"value":1},"EnemyData":{"value":{"m_category":1}},"listCastleCategory":{"value":[3]},)"
+                          R"("listLadderCategory":{"value":[0]}})",
+         true, {"Key \"listLabel\" was not found"}, 1, {C::FOOTHOLD}},
+        {"a key of the wrong kind", level("\"2\"", "[0,3]", "[0,0]"), true,
+         {"Key \"iTowerHeight\"", "\"iTowerHeight\" is 0", "\"listCastleCategory\" holds 2 blocks",
+          "\"listLadderCategory\" holds 2 blocks"},
+         0, {C::CASTLE, C::FOOTHOLD}},
+        {"not JSON", std::string("{\"iTowerHeight\":"), false, {"is not valid JSON"}, 0, {}},
+        {"no file", std::nullopt, false, {"was not found"}, 0, {}},
+    };
+    const std::string file = (Stages() / "Stage_fix.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Stages() / "Stage_fix.txt");
+        if (c.text) WriteText(Stages() / "Stage_fix.txt", *c.text);
+
+        const LevelFileReport inspected = mgr->InspectLevel("Stage_fix.txt");
+        EXPECT_EQ(inspected.fileName, "Stage_fix.txt");
+        ASSERT_EQ(inspected.problems.size(), c.problems.size()) << ::testing::PrintToString(inspected.problems);
+        for (size_t i = 0; i < c.problems.size(); ++i) {
+            EXPECT_NE(inspected.problems[i].find(c.problems[i]), std::string::npos) << inspected.problems[i];
+            EXPECT_NE(inspected.problems[i].find(file), std::string::npos) << inspected.problems[i];
+        }
+        EXPECT_EQ(inspected.IsSound(), c.problems.empty());
+        ASSERT_EQ(inspected.level != nullptr, c.readsAtAll);
+
+        NewExampleLevel();
+        LogCapture log;
+        const LevelFileReport opened = mgr->LoadLevelForRepair("Stage_fix");
+        EXPECT_EQ(opened.problems, inspected.problems);
+        if (!c.readsAtAll) {
+            EXPECT_TRUE(mgr->m_cur_levelData.empty());
+            EXPECT_TRUE(log.HasContaining(LogLevel::Error, file));
+            continue;
+        }
+        EXPECT_EQ(inspected.level->m_strName, "Stage_fix.txt");
+        EXPECT_EQ(inspected.level->m_iTowerHeight, c.height);
+        EXPECT_EQ(inspected.level->m_listCastleCategory, c.castles);
+        ASSERT_TRUE(inspected.level->m_enemyData);
+        EXPECT_EQ(inspected.level->m_enemyData->m_category, ENEMY_CATEGORY::BULKY);
+        ASSERT_EQ(mgr->m_cur_levelData.size(), 1u);
+        EXPECT_EQ(mgr->m_cur_levelData[0], opened.level);
+        EXPECT_EQ(mgr->_TowerHeight(), c.height);
+        if (c.problems.empty()) {
+            EXPECT_TRUE(log.HasContaining(LogLevel::Log, "Succesfully loaded level at <"));
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning, {file, "for repair"}), 1);
+            // The game's own read still refuses it.
+            EXPECT_EQ(mgr->ReturnLevel("Stage_fix.txt"), nullptr);
+        }
+
+        // The designer mends it in the editor and saves it over the broken file.
+        mgr->Set_TowerHeight(2);
+        mgr->SetCastleCategoryList({C::SPEAR, C::FOOTHOLD});
+        mgr->SetLadderCategoryList({LADDER_CATEGORY::NORMAL, LADDER_CATEGORY::NORMAL});
+        Status saved = mgr->SaveLevel("Stage_fix");
+        ASSERT_TRUE(saved) << saved.error();
+        LevelDataPtr mended = mgr->ReturnLevel("Stage_fix.txt");
+        ASSERT_NE(mended, nullptr);
+        EXPECT_EQ(mended->m_listLabel, (std::vector<int32_t>{1, 4}));
+        EXPECT_TRUE(mgr->InspectLevel("Stage_fix.txt").IsSound());
+    }
+}
+
+TEST_F(LevelFileTest, RepairListShowsBrokenFilesBesideSoundOnes) {
+    NewExampleLevel();
+    ASSERT_TRUE(mgr->SaveLevel("Stage_good"));
+    WriteText(Stages() / "Stage_short.txt",
+              R"({"iTowerHeight":{"value":3},"EnemyData":{"value":null},"listCastleCategory":{"value":[3]},)"
+              R"("listLadderCategory":{"value":[0]},"listLabel":{"value":[]}})");
+    WriteText(Stages() / "Stage_garbled.txt", "not a level");
+    WriteText(Stages() / "Stage_good.txt.meta", "engine junk");
+    WriteText(Stages() / ".DS_Store", "junk");
+
+    auto reports = mgr->ListLevelFiles();
+    ASSERT_TRUE(reports) << reports.error();
+    std::map<std::string, const LevelFileReport*> byName;
+    for (const LevelFileReport& r : *reports) byName[r.fileName] = &r;
+    ASSERT_EQ(byName.size(), 3u);
+    ASSERT_TRUE(byName.count("Stage_good.txt") && byName.count("Stage_short.txt") && byName.count("Stage_garbled.txt"));
+    EXPECT_TRUE(byName["Stage_good.txt"]->IsSound());
+    ASSERT_NE(byName["Stage_short.txt"]->level, nullptr);
+    EXPECT_EQ(byName["Stage_short.txt"]->level->m_strName, "Stage_short.txt");
+    EXPECT_EQ(byName["Stage_short.txt"]->problems.size(), 2u);  // both lists one block for three
+    EXPECT_EQ(byName["Stage_garbled.txt"]->level, nullptr);
+    EXPECT_FALSE(byName["Stage_garbled.txt"]->problems.empty());
+
+    // The game's load list keeps only the sound one.
+    mgr->LoadLevelList({LABELED_GIMIK::ARCHER, LABELED_GIMIK::MOVING_LADDER});
+    ASSERT_EQ(mgr->_LevelMaptool().size(), 1u);
+    EXPECT_EQ(mgr->_LevelMaptool()[0]->m_strName, "Stage_good.txt");
+
+    fs::remove_all(Stages());
+    auto none = mgr->ListLevelFiles();
+    ASSERT_FALSE(none);
+    EXPECT_NE(none.error().find("Parrox/Stages"), std::string::npos) << none.error();
 }
 
 TEST_F(LevelFileTest, LabelsFollowEnemyMovingLadderAndFirstTrapBlocks) {

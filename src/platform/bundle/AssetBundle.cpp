@@ -2,19 +2,19 @@
 
 #include <zip.h>
 
+#include <fstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/base/Log.h"
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 // "levels/Stage_tuto_0001.txt" -> "levels/Stage_tuto_0001"; a dot in a folder name is no extension.
@@ -39,45 +39,88 @@ struct AssetBundle::Impl {
         std::string name;
     };
     std::string path;
+    std::string bytes;  // the whole archive, when it was read into memory
     zip_t* archive = nullptr;
     std::vector<Entry> entries;
+    // Lower-cased entry names, and the same without extension, to entry positions;
+    // the first entry of a name wins.
+    std::unordered_map<std::string, size_t> byName;
+    std::unordered_map<std::string, size_t> byStem;
 
     ~Impl() { Close(); }
     void Close() {
         if (archive) zip_discard(archive);  // read-only: nothing to write back
         archive = nullptr;
         entries.clear();
+        byName.clear();
+        byStem.clear();
+        bytes = std::string();
     }
 };
+
+namespace {
+
+// Bundles up to this size are read whole and opened from memory: one read instead
+// of a seek, a read and a stat for every entry. Larger ones are read from disk.
+constexpr std::uintmax_t kMaxInMemoryBytes = 64u * 1024 * 1024;
+
+// No ZIP_CHECKCONS: it reads every local header again at open (and converts its
+// time stamp through the time zone, a stat of /etc/localtime each), which cost
+// more than all the level parsing. Damage is still caught: every entry is read to
+// its end, where its CRC is checked.
+constexpr int kOpenFlags = ZIP_RDONLY;
+
+std::string ZipErrorText(int code) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string text = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return text;
+}
+
+}  // namespace
 
 AssetBundle::AssetBundle(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 AssetBundle::~AssetBundle() = default;
 
-std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path) {
+Result<std::unique_ptr<AssetBundle>> AssetBundle::Open(const std::filesystem::path& path) {
+    using R = Result<std::unique_ptr<AssetBundle>>;
+    auto fail = [&path](const std::string& why) { return R::Fail("Bundle " + path.string() + " cannot be opened: " + why); };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        Log::Warning("Bundle {} cannot be opened: {}", path.string(),
-                     std::filesystem::exists(path, ec) ? "not a file" : "no such file");
-        return nullptr;
-    }
+    if (!std::filesystem::is_regular_file(path, ec))
+        return fail(std::filesystem::exists(path, ec) ? "not a file" : "no such file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(ec.message());
     // libzip takes an empty file for an empty archive; a zero-byte bundle is a broken build.
-    if (std::filesystem::file_size(path, ec) == 0 || ec) {
-        Log::Warning("Bundle {} cannot be opened: the file is empty", path.string());
-        return nullptr;
-    }
-
-    int err = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    if (!archive) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        Log::Warning("Bundle {} cannot be opened: {}", path.string(), zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        return nullptr;
-    }
+    if (size == 0) return fail("the file is empty");
 
     auto impl = std::make_unique<Impl>();
     impl->path = path.string();
+    zip_t* archive = nullptr;
+    if (size <= kMaxInMemoryBytes) {
+        std::ifstream in(path, std::ios::binary);
+        impl->bytes.resize(static_cast<size_t>(size));
+        in.read(impl->bytes.data(), static_cast<std::streamsize>(size));
+        if (!in || in.gcount() != static_cast<std::streamsize>(size)) return fail("the file cannot be read whole");
+        zip_error_t ze;
+        zip_error_init(&ze);
+        zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &ze);
+        if (source) {
+            archive = zip_open_from_source(source, kOpenFlags, &ze);
+            if (!archive) zip_source_free(source);
+        }
+        if (!archive) {
+            std::string why = zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+            return fail(why);
+        }
+        zip_error_fini(&ze);
+    } else {
+        int err = 0;
+        archive = zip_open(path.c_str(), kOpenFlags, &err);
+        if (!archive) return fail(ZipErrorText(err));
+    }
+
     impl->archive = archive;
     zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -85,10 +128,24 @@ std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
         if (!name || !*name) continue;
         std::string_view n(name);
         if (n.back() == '/') continue;  // folder entry, not an asset
+        const size_t position = impl->entries.size();
         impl->entries.push_back({static_cast<zip_uint64_t>(i), std::string(n)});
+        impl->byName.emplace(LowerAscii(n), position);
+        impl->byStem.emplace(LowerAscii(WithoutExtension(n)), position);
     }
     return std::unique_ptr<AssetBundle>(new AssetBundle(std::move(impl)));
 }
+
+std::unique_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path) {
+    auto bundle = Open(path);
+    if (!bundle) {
+        Log::Error("{}", bundle.error());
+        return nullptr;
+    }
+    return std::move(*bundle);
+}
+
+size_t AssetBundle::AssetCount() const { return m_impl->entries.size(); }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> names;
@@ -103,19 +160,15 @@ std::optional<TextAsset> AssetBundle::LoadTextAsset(const std::string& name) con
         return std::nullopt;
     }
     // An exact entry name wins over another entry that only matches without its extension.
+    const std::string key = LowerAscii(name);
     const Impl::Entry* found = nullptr;
-    for (const auto& e : m_impl->entries)
-        if (EqualsIgnoreCase(e.name, name)) {
-            found = &e;
-            break;
-        }
-    if (!found)
-        for (const auto& e : m_impl->entries)
-            if (EqualsIgnoreCase(WithoutExtension(e.name), name)) {
-                found = &e;
-                break;
-            }
-    if (!found) return std::nullopt;
+    if (auto exact = m_impl->byName.find(key); exact != m_impl->byName.end()) {
+        found = &m_impl->entries[exact->second];
+    } else if (auto stem = m_impl->byStem.find(key); stem != m_impl->byStem.end()) {
+        found = &m_impl->entries[stem->second];
+    } else {
+        return std::nullopt;
+    }
 
     zip_stat_t st;
     zip_stat_init(&st);

@@ -81,6 +81,9 @@ Result<std::string> BuildArchive(const std::vector<Input>& inputs) {
         zip_source_free(mem);
         return Result<std::string>::Fail(e);
     };
+    // Stored, not deflated: level texts are a few hundred bytes, the package around
+    // the bundles compresses anyway, and inflating each text at start-up cost more
+    // than parsing it.
     for (const Input& in : inputs) {
         zip_source_t* src = zip_source_buffer(za, in.bytes.data(), in.bytes.size(), 0);
         if (!src) return fail("Cannot add " + in.name);
@@ -92,7 +95,7 @@ Result<std::string> BuildArchive(const std::vector<Input>& inputs) {
         auto i = static_cast<zip_uint64_t>(idx);
         if (zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) != 0 ||
             zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0 ||
-            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 9) != 0)
+            zip_set_file_compression(za, i, ZIP_CM_STORE, 0) != 0)
             return fail("Cannot set the attributes of " + in.name);
     }
     if (zip_close(za) != 0) return fail("Cannot write archive");

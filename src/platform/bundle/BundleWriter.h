@@ -6,7 +6,8 @@
 
 namespace BundleWriter {
 
-// Every *.txt file directly in folder, sorted by name, stored under its file name.
+// Every *.txt file directly in folder, sorted by name, stored (uncompressed) under its
+// file name.
 // The archive carries fixed timestamps, so the same inputs give the same bytes.
 // Written to a temporary file beside out and renamed over it; out's folder is created.
 Status Pack(const std::filesystem::path& folder, const std::filesystem::path& out);

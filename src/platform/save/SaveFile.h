@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,7 +147,8 @@ private:
 };
 
 // Reads one value of a parsed file. Cheap to copy; valid while the call that
-// handed it out runs.
+// handed it out runs. A reader from Member or Item refers to the reader it came
+// from, which must stay alive while it is used.
 class SaveReader {
 public:
     // A member of the record being read, into out. A missing member leaves out as
@@ -195,10 +197,14 @@ public:
             if (Status s = ArraySize(n); !s) return s;
             V items;
             items.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                typename V::value_type item{};
-                if (Status s = Item(i).Read(item); !s) return s;
-                items.push_back(std::move(item));
+            if (n > 0) {
+                SaveReader at = Item(0);
+                for (std::size_t i = 0;; at = at.NextItem()) {
+                    typename V::value_type item{};
+                    if (Status s = at.Read(item); !s) return s;
+                    items.push_back(std::move(item));
+                    if (++i == n) break;
+                }
             }
             out = std::move(items);
             return {};
@@ -226,7 +232,7 @@ public:
     Status ReadString(std::string& out) const;
 
     // An error about this value: names the key, the file and the place inside the
-    // value ("m_listFirePattern[1]").
+    // value ("m_listFirePattern[1]"). The place is spelled out only here, on failure.
     Status Fail(std::string_view what) const;
 
 private:
@@ -234,24 +240,43 @@ private:
     struct Context {
         std::string_view key;
         std::string_view source;
+        const void* tree;  // the parse the nodes belong to
     };
-    SaveReader(const void* node, const Context* context, std::string where)
-        : m_node(node), m_context(context), m_where(std::move(where)) {}
+    // The key's value.
+    SaveReader(const void* node, const Context* context) : m_node(node), m_context(context) {}
+    // A member (name) or an item (index) of parent's value; parent must outlive it.
+    SaveReader(const void* node, const SaveReader* parent, std::string_view name, std::size_t index, bool item)
+        : m_node(node), m_context(parent->m_context), m_parent(parent), m_name(name), m_index(index), m_item(item) {}
+    std::string Where() const;
+    // The item after this one in the same array (this must not be the last).
+    SaveReader NextItem() const;
 
     const void* m_node;  // the parsed JSON value, kept out of this header
     const Context* m_context;
-    std::string m_where;
+    const SaveReader* m_parent = nullptr;
+    std::string_view m_name;  // of a member: its name as the parsed file holds it
+    std::size_t m_index = 0;  // of an item
+    bool m_item = false;
 };
 
 // The members of one save file, in their order. Members this code never put keep
 // their place and their value text as read (white space between tokens dropped).
+// Copies share the bytes and the parse they were read from.
 class SaveDocument {
 public:
+    // Arrays and objects nested deeper than this (the file's own object counting as
+    // one) are refused before parsing: a level file needs four, and a hostile file
+    // of thousands would exhaust the stack of whatever walks it.
+    static constexpr int kMaxDepth = 64;
+    // Larger files are refused unread: a level file is a few hundred bytes, and the
+    // parse takes some forty bytes of memory for every value.
+    static constexpr std::size_t kMaxBytes = 4u * 1024 * 1024;
+
     // An empty document; `source` names it in errors.
     explicit SaveDocument(std::string source = {});
 
-    // Reads and checks a file. The error names the file: missing, unreadable,
-    // not JSON, or not one JSON object.
+    // Reads and checks a file. The error names the file: missing, unreadable, too
+    // large, nested too deeply, not JSON, or not one JSON object.
     static Result<SaveDocument> Load(const std::filesystem::path& path);
     // The same over bytes (a level asset, say); `source` names them in errors.
     static Result<SaveDocument> Parse(std::string_view bytes, std::string source);
@@ -292,16 +317,25 @@ public:
     Status WriteAtomic(const std::filesystem::path& path) const;
 
 private:
+    static Result<SaveDocument> FromText(std::string text, std::string source);
     Status ReadWith(std::string_view key, const std::function<Status(const SaveReader&)>& read) const;
 
     struct Entry {
-        std::string key;        // decoded name
-        std::string keyToken;   // the name as it stands in the file, quotes included
-        std::string valueText;  // the key's whole object, compact
+        std::string key;  // decoded name
+        // A member read from the file: its place among the file's members, and its
+        // parsed value.
+        std::uint32_t member = 0;
+        const void* node = nullptr;  // null for a put member
+        // A member put here: its name token and its whole object, compact.
+        bool put = false;
+        std::string keyToken;
+        std::string valueText;
     };
     Status PutText(std::string_view key, const SaveWriter& w);
 
     std::string m_source;
+    std::shared_ptr<const std::string> m_text;  // the bytes read, without a byte-order mark
+    std::shared_ptr<const void> m_tree;         // their parse
     std::vector<Entry> m_entries;
 };
 

@@ -130,7 +130,7 @@ TEST_F(BundleTest, PackingAMissingFolderFailsAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "bundle"));
 }
 
-TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAWarning) {
+TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAnError) {
     Write(dir / "src" / "a.txt", std::string(2000, 'x'));
     ASSERT_TRUE(BundleWriter::Pack(dir / "src", dir / "full"));
     Write(dir / "truncated", Read(dir / "full").substr(0, 40));
@@ -140,18 +140,31 @@ TEST_F(BundleTest, FilesThatAreNotBundlesGiveNullAndAWarning) {
     for (const char* name : {"text", "empty", "truncated", "missing", "folder"}) {
         LogCapture log;
         EXPECT_EQ(AssetBundle::LoadFromFile(dir / name), nullptr) << name;
-        EXPECT_TRUE(log.HasContaining(LogLevel::Warning, (dir / name).string())) << name;
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, (dir / name).string())) << name;
+        EXPECT_TRUE(log.At(LogLevel::Warning).empty()) << name;
+
+        // Open answers with the reason instead, and logs nothing.
+        log.Clear();
+        auto opened = AssetBundle::Open(dir / name);
+        ASSERT_FALSE(opened) << name;
+        EXPECT_THAT(opened.error(), HasSubstr("Bundle " + (dir / name).string() + " cannot be opened: "));
+        EXPECT_TRUE(log.messages().empty()) << name;
     }
 }
 
 TEST_F(BundleTest, FolderEntriesAreNotAssetsAndExactNamesWin) {
     fs::path p = MakeZip("custom.zip", {{"levels/", ""}, {"levels/Stage_normal_0001.txt", "one"},
-                                        {"a.txt", "with extension"}, {"a", "exact"}});
+                                        {"a.txt", "with extension"}, {"a", "exact"},
+                                        {"B.txt", "first b"}, {"b.json", "second b"}});
     auto bundle = AssetBundle::LoadFromFile(p);
     ASSERT_NE(bundle, nullptr);
-    EXPECT_THAT(bundle->GetAllAssetNames(), ElementsAre("levels/Stage_normal_0001.txt", "a.txt", "a"));
+    EXPECT_THAT(bundle->GetAllAssetNames(), ElementsAre("levels/Stage_normal_0001.txt", "a.txt", "a", "B.txt", "b.json"));
+    EXPECT_EQ(bundle->AssetCount(), 5u);
     EXPECT_EQ(bundle->LoadTextAsset("A")->text(), "exact");
     EXPECT_EQ(bundle->LoadTextAsset("a.txt")->text(), "with extension");
+    // Two entries with one name once the extension is gone: the first in the archive.
+    EXPECT_EQ(bundle->LoadTextAsset("b")->text(), "first b");
+    EXPECT_EQ(bundle->LoadTextAsset("B.JSON")->text(), "second b");
     auto nested = bundle->LoadTextAsset("levels/Stage_normal_0001");
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(nested->name, "Stage_normal_0001");

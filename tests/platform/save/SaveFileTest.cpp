@@ -237,6 +237,75 @@ TEST_F(SaveFileTest, UnreadableFilesNameTheFile) {
     EXPECT_NE(folder.error().find("is not a regular file"), std::string::npos);
 }
 
+TEST_F(SaveFileTest, NestingBeyondTheLimitIsRefusedBeforeParsing) {
+    // {"iTowerHeight":..,"deep":{"value":<k arrays>}}: the file's object is level 1,
+    // "deep"'s object level 2, so k arrays reach level 2 + k.
+    auto withArrays = [](int k, std::string_view inner = "0") {
+        return R"({"iTowerHeight":{"value":3},"deep":{"value":)" + std::string(k, '[') + std::string(inner) +
+               std::string(k, ']') + "}}";
+    };
+    auto withObjects = [](int k) {
+        std::string v;
+        for (int i = 0; i < k; ++i) v += R"({"a":)";
+        v += "1" + std::string(k, '}');
+        return R"({"iTowerHeight":{"value":3},"deep":{"value":)" + v + "}}";
+    };
+    const int limit = SaveDocument::kMaxDepth;
+    ASSERT_EQ(limit, 64);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", withArrays(limit - 2), true},
+        {"arrays one past", withArrays(limit - 1), false},
+        {"objects at the limit", withObjects(limit - 2), true},
+        {"objects one past", withObjects(limit - 1), false},
+        {"hostile depth", withArrays(100000), false},
+        {"hostile depth, never closed", "{\"a\":" + std::string(100000, '['), false},
+        {"brackets inside a string do not nest", withArrays(1, "\"" + std::string(100000, '[') + "\\\"{\""), true},
+        {"deep in the key that is read", R"({"iTowerHeight":{"value":)" + std::string(80, '[') + "3" + std::string(80, ']') + "}}",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = m_dir / "Stage_deep.txt";
+        WriteBytes(file, c.text);
+        for (const Result<SaveDocument>& doc : {SaveDocument::Parse(c.text, file.string()), SaveDocument::Load(file)}) {
+            if (c.readable) {
+                ASSERT_TRUE(doc) << doc.error();
+                EXPECT_EQ(Ok(doc->Read<int>("iTowerHeight")), 3);
+                EXPECT_EQ(doc->ToText(), c.text);  // the deep member is kept as it was
+            } else {
+                ASSERT_FALSE(doc);
+                EXPECT_EQ(doc.error(), "File " + file.string() + " nests arrays and objects deeper than 64 levels");
+            }
+        }
+    }
+}
+
+TEST_F(SaveFileTest, FilesLargerThanTheLimitAreRefusedUnread) {
+    // A valid document padded with blanks to the limit, and one byte past it.
+    const std::string body = R"({"iTowerHeight":{"value":3}})";
+    const fs::path file = m_dir / "Stage_big.txt";
+    for (std::size_t size : {SaveDocument::kMaxBytes, SaveDocument::kMaxBytes + 1}) {
+        SCOPED_TRACE(size);
+        const std::string text = body + std::string(size - body.size(), ' ');
+        WriteBytes(file, text);
+        for (const Result<SaveDocument>& doc : {SaveDocument::Parse(text, file.string()), SaveDocument::Load(file)}) {
+            if (size <= SaveDocument::kMaxBytes) {
+                ASSERT_TRUE(doc) << doc.error();
+                EXPECT_EQ(Ok(doc->Read<int>("iTowerHeight")), 3);
+            } else {
+                ASSERT_FALSE(doc);
+                EXPECT_EQ(doc.error(), "File " + file.string() + " is " + std::to_string(size) + " bytes, more than the " +
+                                           std::to_string(SaveDocument::kMaxBytes) + " a save file may hold");
+            }
+        }
+    }
+}
+
 TEST_F(SaveFileTest, RecordsTakeMembersByNameAndKeepDefaults) {
     struct Case {
         const char* value;
