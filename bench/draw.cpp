@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchDataDir.h"
 #include "content/Art.h"
 #include "platform/app/App.h"
 #include "platform/base/Log.h"
@@ -23,17 +24,9 @@
 
 namespace {
 
-std::filesystem::path g_tempDataDir;  // never the player's own data folder
-
 void Setup() {
     static bool done = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "parrox-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        g_tempDataDir = tmpl;
-        Paths::SetDataDir(g_tempDataDir);
-        Paths::SetStreamingAssetsDir(PARROX_BINARY_DIR "/assets");
-        Log::SetConsoleLevel(LogLevel::Warning);
-        if (!Prefs::Open(g_tempDataDir)) std::abort();
+        if (!Prefs::Open(BenchDataDir())) std::abort();
         return true;
     }();
     (void)done;
@@ -91,9 +84,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Engine::Reset();
     Prefs::Close();
-    if (!g_tempDataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(g_tempDataDir, ec);
-    }
+    RemoveBenchDataDir();
     return 0;
 }

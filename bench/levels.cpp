@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataDir.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Random.h"
@@ -30,17 +31,9 @@
 
 namespace {
 
-std::filesystem::path g_tempDataDir;  // removed at exit; never the player's own data folder
-
 LevelDataMgr& Catalogue() {
     static LevelDataMgr* mgr = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "parrox-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        g_tempDataDir = tmpl;
-        Paths::SetDataDir(g_tempDataDir);
-        Paths::SetStreamingAssetsDir(PARROX_BINARY_DIR "/assets");
-        // Console printing is a development aid; the lines still reach the listeners.
-        Log::SetConsoleLevel(LogLevel::Warning);
+        BenchDataDir();
         Random::InitState(1);
         Engine::Reset();
         return Singleton<LevelDataMgr>::getInstance();
@@ -197,7 +190,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;  // plain text: the figures end up in logs and reports
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ec;
-    if (!g_tempDataDir.empty()) std::filesystem::remove_all(g_tempDataDir, ec);
+    RemoveBenchDataDir();
     return 0;
 }
