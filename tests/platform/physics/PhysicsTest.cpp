@@ -78,6 +78,8 @@ struct RayCase {
     const char* expect;  // object hit, or "" for none
     float distance;
 };
+// gtest shows a parameter beside each test's name: the label, not the raw bytes.
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.label; }
 
 class RayTable : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
 
@@ -177,6 +179,7 @@ struct ContactCase {
     const char* enter;  // "" when the pair must stay silent
     const char* exit;
 };
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.label; }
 
 class ContactTable : public PhysicsTest, public ::testing::WithParamInterface<ContactCase> {};
 
@@ -243,6 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // How the collider inside the trigger goes away.
 enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DestroyCollider };
+const char* LeaveName(Leave l) {
+    switch (l) {
+        case Leave::DisableCollider: return "DisableCollider";
+        case Leave::DeactivateObject: return "DeactivateObject";
+        case Leave::DestroyObject: return "DestroyObject";
+        case Leave::DestroyCollider: return "DestroyCollider";
+    }
+    return "?";
+}
+void PrintTo(Leave l, std::ostream* os) { *os << LeaveName(l); }
 
 class LeaveTable : public PhysicsTest, public ::testing::WithParamInterface<Leave> {};
 
@@ -265,7 +278,8 @@ TEST_P(LeaveTable, ColliderThatGoesFiresExitOnTheOtherSide) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, LeaveTable,
                          ::testing::Values(Leave::DisableCollider, Leave::DeactivateObject, Leave::DestroyObject,
-                                           Leave::DestroyCollider));
+                                           Leave::DestroyCollider),
+                         [](const auto& info) { return std::string(LeaveName(info.param)); });
 
 TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
     GameObject& trigger = Box("Foothold", {0, 0, 0}, Vector3(2), Layers::Default, true);
@@ -359,6 +373,7 @@ struct ForceCase {
     Vector3 push;
     Vector3 expect;  // velocity after the push and one step, mass 2, no gravity
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.label; }
 
 class ForceTable : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
