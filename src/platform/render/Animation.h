@@ -1,0 +1,25 @@
+#pragma once
+// The animation slot of the frame: every enabled animator and skeletal animation steps
+// here, between Update and LateUpdate, each in scaled or unscaled time as it chooses.
+#include <functional>
+
+class Component;
+
+namespace Animation {
+
+// Steps every enabled animated component once, in the order they were enabled. Components
+// enabled during the pass step from the next pass on; ones destroyed or disabled during it
+// are skipped.
+void Update(float scaledDelta, float unscaledDelta);
+
+// How many animated components are registered (enabled and alive).
+int RegisteredCount();
+
+namespace detail {
+using StepFn = void (*)(Component&, float scaledDelta, float unscaledDelta);
+// Called by the animated components from OnEnable and OnDisable (and their destructors).
+void Register(Component& c, StepFn step);
+void Unregister(Component& c);
+}  // namespace detail
+
+}  // namespace Animation
