@@ -29,7 +29,7 @@ void Update(float scaledDelta, float unscaledDelta) {
     pass.swap(spare);
     pass.assign(Registry().begin(), Registry().end());
     for (Entry& e : pass) {
-        if (!*e.registered || !e.component->isActiveAndEnabled()) continue;
+        if (!*e.registered || !e.component->isActiveAndEnabled() || detail::IsDying(*e.component)) continue;
         e.step(*e.component, scaledDelta, unscaledDelta);
     }
     pass.clear();
@@ -39,6 +39,12 @@ void Update(float scaledDelta, float unscaledDelta) {
 int RegisteredCount() { return static_cast<int>(Registry().size()); }
 
 namespace detail {
+
+bool IsDying(const Component& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->gameObject().IsDestroyQueued()) return true;
+    return false;
+}
 
 void Register(Component& c, StepFn step) {
     auto& r = Registry();

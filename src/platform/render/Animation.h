@@ -4,6 +4,7 @@
 #include <functional>
 
 class Component;
+class GameObject;
 
 namespace Animation {
 
@@ -16,6 +17,8 @@ void Update(float scaledDelta, float unscaledDelta);
 int RegisteredCount();
 
 namespace detail {
+// Queued for destruction, itself or through an ancestor: it steps no more.
+bool IsDying(const Component& c);
 using StepFn = void (*)(Component&, float scaledDelta, float unscaledDelta);
 // Called by the animated components from OnEnable and OnDisable (and their destructors).
 void Register(Component& c, StepFn step);

@@ -337,12 +337,12 @@ bool Animator::FireEvents(float from, float to) {
     const float len = clip->length();
     const unsigned serial = m_serial;
     std::weak_ptr<const void> life = LifeToken();
-    GameObject& go = gameObject();
+    GameObject& go = gameObject();  // alive while the token is
     // False once this animator must not go on: gone, switched off, or in another state.
     auto fire = [&](const AnimationEvent& e) {
         SendMessage(go, e.function, e.argument, SendMessageOptions::DontRequireReceiver);
         if (life.expired()) return false;
-        return serial == m_serial && isActiveAndEnabled() && !go.IsDestroyQueued();
+        return serial == m_serial && isActiveAndEnabled() && !Animation::detail::IsDying(*this);
     };
     if (!clip->loop()) {
         if (from >= len) return true;  // the clip is over
@@ -386,7 +386,7 @@ void Animator::Step(float delta) {
 
     const unsigned serial = m_serial;
     if (!FireEvents(prev, m_current.time)) {
-        if (life.expired() || !isActiveAndEnabled() || gameObject().IsDestroyQueued()) return;
+        if (life.expired() || !isActiveAndEnabled() || Animation::detail::IsDying(*this)) return;
     }
 
     // A state changed by an event handler has had its say this step.

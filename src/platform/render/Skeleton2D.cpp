@@ -197,7 +197,7 @@ void SkeletonAnimation2D::Step(float delta) {
     for (size_t i = 0; i < m_tracks.size(); ++i) {
         if (!StepTrack(static_cast<int>(i), dt)) {
             if (life.expired()) return;  // a handler took the skeleton away
-            if (!isActiveAndEnabled() || gameObject().IsDestroyQueued()) return;
+            if (!isActiveAndEnabled() || Animation::detail::IsDying(*this)) return;
         }
     }
     ApplyPose();
@@ -210,7 +210,7 @@ bool SkeletonAnimation2D::StepTrack(int track, float dt) {
     if (!e) return true;
     std::weak_ptr<const void> life = LifeToken();
     const unsigned serial = m_serial;
-    auto changed = [&] { return life.expired() || serial != m_serial || !isActiveAndEnabled(); };
+    auto changed = [&] { return life.expired() || serial != m_serial || !isActiveAndEnabled() || Animation::detail::IsDying(*this); };
 
     float prev = e->m_trackTime;
     e->m_trackTime += dt * std::max(0.0f, e->timeScale);

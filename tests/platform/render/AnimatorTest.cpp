@@ -349,6 +349,41 @@ TEST_F(AnimatorTest, HandlersThatChangeTheAnimatorStopTheRestOfTheStep) {
     }
 }
 
+TEST_F(AnimatorTest, AnEventMayTakeOtherAnimatorsOrTheWholeWorldAway) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& other)> inHandler;
+    };
+    SceneManager::RegisterScene("Next", [](Scene& s) { s.CreateRoot("Empty"); });
+    const Case cases[] = {
+        {"destroys the next animator's object", [](GameObject& other) { Object::Destroy(other); }},
+        {"loads another scene", [](GameObject&) { SceneManager::LoadScene("Next"); }},
+        {"resets the engine", [](GameObject&) { Engine::Reset(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Engine::Reset();
+        auto c = Fighter();
+        Animator& first = MakeRig(c);
+        Listener* firstListener = m_listener;
+        Animator& second = MakeRig(c);
+        Handle<Listener> secondListener(m_listener);
+        GameObject& other = second.gameObject();
+        first.SetTrigger("attack");
+        second.SetTrigger("attack");
+        Animation::Update(0.1f, 0.1f);
+        firstListener->onEvent = [&](const std::string&) { k.inHandler(other); };
+        Animation::Update(1, 1);  // the first fires and pulls the rug; the second must not crash
+        if (secondListener) {
+            EXPECT_TRUE(secondListener->heard.empty()) << "a dying or unloaded animator does not step";
+        }
+        Engine::Frame(1.0f / 60);
+        Animation::Update(1, 1);
+        EXPECT_FALSE(secondListener) << "gone at the end of the frame";
+    }
+    SceneManager::ClearRegistry();
+}
+
 TEST_F(AnimatorTest, ADisableForgetsTheStateUnlessToldToKeepIt) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "forgotten");
