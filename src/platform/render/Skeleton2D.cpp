@@ -65,8 +65,8 @@ const Animation2D* SkeletonData2D::FindAnimation(std::string_view name) const {
 
 // ---- track entries ----
 
-TrackEntry::TrackEntry(const Animation2D* animation, int track, bool loop, float delay)
-    : m_animation(animation), m_track(track), m_loop(loop), m_delay(delay) {}
+TrackEntry::TrackEntry(std::shared_ptr<const void> keep, const Animation2D* animation, int track, bool loop, float delay)
+    : m_keep(std::move(keep)), m_animation(animation), m_track(track), m_loop(loop), m_delay(delay) {}
 
 WaitAwaiter TrackEntry::WaitForComplete(bool includeEnd) {
     auto self = shared_from_this();
@@ -139,7 +139,7 @@ TrackEntryPtr SkeletonAnimation2D::SetAnimation(int track, std::string_view anim
     std::vector<TrackEntryPtr> gone = std::move(t.queue);
     t.queue.clear();
     gone.insert(gone.begin(), t.current);
-    auto e = std::make_shared<TrackEntry>(a, track, loop, 0);
+    auto e = std::make_shared<TrackEntry>(m_data, a, track, loop, 0);
     t.current = e;
     ++m_serial;
     EndEntries(std::move(gone));
@@ -158,14 +158,14 @@ TrackEntryPtr SkeletonAnimation2D::AddAnimation(int track, std::string_view anim
     const TrackEntryPtr& last = t.queue.empty() ? t.current : t.queue.back();
     if (!last) {
         // An empty track: it waits out the delay from now.
-        auto e = std::make_shared<TrackEntry>(a, track, loop, std::max(delay, 0.0f));
+        auto e = std::make_shared<TrackEntry>(m_data, a, track, loop, std::max(delay, 0.0f));
         e->m_trackTime = -e->m_delay;
         t.current = e;
         ++m_serial;
         return e;
     }
     if (delay <= 0) delay = std::max(0.0f, delay + last->duration());
-    auto e = std::make_shared<TrackEntry>(a, track, loop, delay);
+    auto e = std::make_shared<TrackEntry>(m_data, a, track, loop, delay);
     t.queue.push_back(e);
     return e;
 }

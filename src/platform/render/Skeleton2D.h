@@ -93,7 +93,7 @@ using SkeletonData2DPtr = std::shared_ptr<const SkeletonData2D>;
 // it longer (it then just stops changing).
 class TrackEntry : public std::enable_shared_from_this<TrackEntry> {
 public:
-    TrackEntry(const Animation2D* animation, int track, bool loop, float delay);
+    TrackEntry(std::shared_ptr<const void> keep, const Animation2D* animation, int track, bool loop, float delay);
     TrackEntry(const TrackEntry&) = delete;
     TrackEntry& operator=(const TrackEntry&) = delete;
 
@@ -119,6 +119,7 @@ public:
 
 private:
     friend class SkeletonAnimation2D;
+    std::shared_ptr<const void> m_keep;  // the skeleton data the animation lives in
     const Animation2D* m_animation;
     int m_track;
     bool m_loop;

@@ -230,6 +230,19 @@ TEST_F(Skeleton2DTest, HandlersMayReplaceTheAnimationOrDestroyTheObject) {
     EXPECT_TRUE(u->ended()) << "an entry of a destroyed skeleton reads as ended";
 }
 
+TEST_F(Skeleton2DTest, AnEntryHeldPastItsSkeletonStillReads) {
+    TrackEntryPtr kept;
+    {
+        SkeletonAnimation2D& s = Make();
+        kept = s.SetAnimation(0, "touch", false);
+        s.SetSkeletonData(Hand());  // the old data has no other owner now
+    }
+    Engine::Reset();
+    EXPECT_TRUE(kept->ended());
+    EXPECT_EQ(kept->animationName(), "touch");
+    EXPECT_FLOAT_EQ(kept->duration(), 0.5f);
+}
+
 TEST_F(Skeleton2DTest, UnknownAnimationsAreLoggedAndReturnNull) {
     LogCapture log;
     SkeletonAnimation2D& s = Make();
