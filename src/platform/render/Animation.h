@@ -9,8 +9,8 @@ class GameObject;
 namespace Animation {
 
 // Steps every enabled animated component once, in the order they were enabled. Components
-// enabled during the pass step from the next pass on; ones destroyed or disabled during it
-// are skipped.
+// enabled during the pass step from the next pass on; ones disabled, destroyed or queued
+// for destruction (their object or a parent) before their turn are skipped.
 void Update(float scaledDelta, float unscaledDelta);
 
 // How many animated components are registered (enabled and alive).

@@ -29,7 +29,8 @@
 //      blend from the pose being left. Only channels a playing clip keys are written, so
 //      code may move the animated object itself where no clip touches it.
 // Event handlers may set parameters, Play another state, disable the animator or destroy
-// its object: the step stops firing the rest at once.
+// its object: the step stops firing the rest at once. (Destroying only the animator lets
+// its step finish; it goes at the end of the frame.)
 #include <memory>
 #include <string>
 #include <string_view>
