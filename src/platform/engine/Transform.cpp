@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/EngineCore.h"
 
@@ -10,41 +11,93 @@ Transform& Transform::root() {
     return *t;
 }
 
-void Transform::SetLocalPosition(const Vector3& p) { m_localPosition = p; }
-void Transform::SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
-void Transform::SetLocalScale(const Vector3& s) { m_localScale = s; }
-
-Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                    glm::scale(Matrix4(1.0f), m_localScale);
-    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (p == m_localPosition) return;
+    m_localPosition = p;
+    Invalidate();
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+void Transform::SetLocalRotation(const Quaternion& q) {
+    Quaternion n = glm::normalize(q);
+    if (n == m_localRotation) return;
+    m_localRotation = n;
+    Invalidate();
+}
 
-Vector3 Transform::position() const {
-    if (!m_parent) return m_localPosition;
-    return Vector3(m_parent->localToWorldMatrix() * Vector4(m_localPosition, 1.0f));
+void Transform::SetLocalScale(const Vector3& s) {
+    if (s == m_localScale) return;
+    m_localScale = s;
+    Invalidate();
+}
+
+void Transform::Invalidate() {
+    if (m_dirty) return;
+    m_dirty = true;
+    ++m_version;
+    if (m_children.empty()) return;
+    // By hand, not recursion: a hierarchy may be very deep.
+    std::vector<Transform*> stack;
+    for (auto& ch : m_children) stack.push_back(&ch->m_transform);
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->m_dirty) continue;
+        t->m_dirty = true;
+        ++t->m_version;
+        for (auto& ch : t->m_children) stack.push_back(&ch->m_transform);
+    }
+}
+
+void Transform::RecomputeWorld() const {
+    // The dirty chain ends below a clean transform (or the root): compute it top down.
+    const Transform* inlineChain[16];
+    std::vector<const Transform*> longChain;
+    int n = 0;
+    for (const Transform* t = this; t && t->m_dirty; t = t->m_parent) {
+        if (n < 16) inlineChain[n] = t;
+        else {
+            if (longChain.empty()) longChain.assign(inlineChain, inlineChain + 16);
+            longChain.push_back(t);
+        }
+        ++n;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const Transform* t = longChain.empty() ? inlineChain[i] : longChain[i];
+        Matrix4 local = glm::translate(Matrix4(1.0f), t->m_localPosition) * glm::mat4_cast(t->m_localRotation) *
+                        glm::scale(Matrix4(1.0f), t->m_localScale);
+        if (const Transform* p = t->m_parent) {
+            t->m_world = p->m_world * local;
+            t->m_worldRotation = glm::normalize(p->m_worldRotation * t->m_localRotation);
+            t->m_worldScale = p->m_worldScale * t->m_localScale;
+        } else {
+            t->m_world = local;
+            t->m_worldRotation = t->m_localRotation;
+            t->m_worldScale = t->m_localScale;
+        }
+        t->m_dirty = false;
+        t->m_inverseDirty = true;
+    }
+}
+
+Matrix4 Transform::worldToLocalMatrix() const {
+    UpdateWorld();
+    if (m_inverseDirty) {
+        m_worldInverse = glm::inverse(m_world);
+        m_inverseDirty = false;
+    }
+    return m_worldInverse;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     if (!m_parent) {
-        m_localPosition = p;
+        SetLocalPosition(p);
         return;
     }
-    m_localPosition = Vector3(m_parent->worldToLocalMatrix() * Vector4(p, 1.0f));
-}
-
-Quaternion Transform::rotation() const {
-    return m_parent ? glm::normalize(m_parent->rotation() * m_localRotation) : m_localRotation;
+    SetLocalPosition(Vector3(m_parent->worldToLocalMatrix() * Vector4(p, 1.0f)));
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->rotation()) * q) : glm::normalize(q);
-}
-
-Vector3 Transform::lossyScale() const {
-    return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale;
+    SetLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -100,12 +153,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         m_owner->m_scene = scene;
         scene->m_roots.push_back(std::move(owned));
     }
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = m_parent ? m_parent->lossyScale() : Vector3(1);
         auto div = [](float a, float b) { return std::abs(b) < 1e-8f ? a : a / b; };
-        m_localScale = Vector3(div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z));
+        SetLocalScale(Vector3(div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)));
     }
     E().RefreshActivation(*m_owner);
 }
