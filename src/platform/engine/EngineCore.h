@@ -90,9 +90,22 @@ public:
     int targetFrameRate = 60;
     bool quitRequested = false, quitting = false;
 
-    std::function<void(float, float)> tweenHook;
-    std::function<void(float)> fixedHook;
-    std::function<void()> drawHook;
+    // Frame hooks a slot: the one the app sets, then the added ones. Held by shared
+    // pointer so that a hook that replaces or removes itself (or resets the engine) is
+    // kept alive until it returns.
+    static constexpr int kSlots = 4;
+    struct HookEntry {
+        int id;
+        std::shared_ptr<const FrameHook> fn;  // null once removed
+        bool persistent;
+    };
+    std::shared_ptr<const FrameHook> mainHooks[kSlots];
+    std::vector<HookEntry> hooks[kSlots];
+    int nextHookId = 0;
+    int hookDepth = 0;  // slots running now: removal only marks
+    bool hookHoles = false;
+    Event<> onReset;  // survives resets
+    bool resetting = false;
 
     static constexpr float kFixedDelta = Time::kFixedDeltaTime;
     static constexpr float kMaxDelta = 1.0f / 3.0f;  // a long hitch is not replayed in full
@@ -169,6 +182,10 @@ public:
     }
 
     void RunDelayed();
+    void RunSlot(FrameSlot slot, float scaled, float unscaled);
+    void SetMainHook(FrameSlot slot, FrameHook fn);
+    int AddHook(FrameSlot slot, FrameHook fn, bool persistent);
+    bool RemoveHook(int id);
     void Frame(float unscaled);
     void Reset();
 

@@ -25,6 +25,51 @@ void EngineCore::RunStarts() {
     }
 }
 
+void EngineCore::RunSlot(FrameSlot slot, float scaled, float unscaled) {
+    int k = static_cast<int>(slot);
+    if (std::shared_ptr<const FrameHook> main = mainHooks[k]) (*main)(scaled, unscaled);
+    std::vector<HookEntry>& list = hooks[k];
+    if (list.empty()) return;
+    ++hookDepth;
+    // Hooks added during the walk wait for the next frame; the list may shrink (a reset).
+    size_t count = list.size();
+    for (size_t i = 0; i < count && i < list.size(); ++i)
+        if (std::shared_ptr<const FrameHook> fn = list[i].fn) (*fn)(scaled, unscaled);
+    if (--hookDepth == 0 && hookHoles) {
+        hookHoles = false;
+        for (auto& l : hooks) std::erase_if(l, [](const HookEntry& h) { return !h.fn; });
+    }
+}
+
+void EngineCore::SetMainHook(FrameSlot slot, FrameHook fn) {
+    mainHooks[static_cast<int>(slot)] = fn ? std::make_shared<const FrameHook>(std::move(fn)) : nullptr;
+}
+
+int EngineCore::AddHook(FrameSlot slot, FrameHook fn, bool persistent) {
+    if (!fn) {
+        Log::Error("A frame hook with no function was refused");
+        return 0;
+    }
+    int id = ++nextHookId;
+    hooks[static_cast<int>(slot)].push_back({id, std::make_shared<const FrameHook>(std::move(fn)), persistent});
+    return id;
+}
+
+bool EngineCore::RemoveHook(int id) {
+    for (auto& l : hooks)
+        for (size_t i = 0; i < l.size(); ++i) {
+            if (l[i].id != id || !l[i].fn) continue;
+            if (hookDepth > 0) {
+                l[i].fn = nullptr;
+                hookHoles = true;
+            } else {
+                l.erase(l.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            return true;
+        }
+    return false;
+}
+
 void EngineCore::Frame(float unscaled) {
     if (unscaled < 0) unscaled = 0;
     frame++;
@@ -40,7 +85,7 @@ void EngineCore::Frame(float unscaled) {
         fixedTime += kFixedDelta;
         inFixed = true;
         ForEachRunning(1, [](Component* c) { c->FixedUpdate(); });
-        if (fixedHook) fixedHook(kFixedDelta);
+        RunSlot(FrameSlot::Fixed, kFixedDelta, kFixedDelta);
         Routines::RunFixedPass();
         inFixed = false;
     }
@@ -48,9 +93,10 @@ void EngineCore::Frame(float unscaled) {
     ForEachRunning(0, [](Component* c) { c->Update(); });
     Routines::RunUpdatePass();
     RunDelayed();
-    if (tweenHook) tweenHook(delta, unscaledDelta);
+    RunSlot(FrameSlot::Tween, delta, unscaledDelta);
+    RunSlot(FrameSlot::Animation, delta, unscaledDelta);
     ForEachRunning(2, [](Component* c) { c->LateUpdate(); });
-    if (drawHook) drawHook();
+    RunSlot(FrameSlot::Draw, delta, unscaledDelta);
     Routines::RunEndOfFramePass();
     ProcessDestroyQueue();
     ProcessSceneOps();
@@ -61,6 +107,13 @@ void EngineCore::Frame(float unscaled) {
 }
 
 void EngineCore::Reset() {
+    // Modules drop their state while the old world still stands; a reset from inside
+    // their handlers does not raise it again.
+    if (!resetting) {
+        resetting = true;
+        onReset.Invoke();
+        resetting = false;
+    }
     Routines::Clear();
     // No callbacks: this is a teardown of the whole world, not a scene change.
     auto wipe = [&](Scene& s) {
@@ -95,9 +148,10 @@ void EngineCore::Reset() {
     inFixed = false;
     targetFrameRate = 60;
     quitRequested = quitting = false;
-    tweenHook = nullptr;
-    fixedHook = nullptr;
-    drawHook = nullptr;
+    for (int k = 0; k < kSlots; ++k) {
+        mainHooks[k] = nullptr;
+        std::erase_if(hooks[k], [](const HookEntry& h) { return !h.persistent || !h.fn; });
+    }
     sceneLoaded.Clear();
     sceneUnloaded.Clear();
     Input::Reset();
@@ -156,9 +210,23 @@ void RunFrames(int count, float delta) {
     for (int i = 0; i < count; ++i) E().Frame(delta);
 }
 
-void SetTweenHook(std::function<void(float, float)> hook) { E().tweenHook = std::move(hook); }
-void SetFixedHook(std::function<void(float)> hook) { E().fixedHook = std::move(hook); }
-void SetDrawHook(std::function<void()> hook) { E().drawHook = std::move(hook); }
+void SetTweenHook(std::function<void(float, float)> hook) { E().SetMainHook(FrameSlot::Tween, std::move(hook)); }
+void SetAnimationHook(std::function<void(float, float)> hook) {
+    E().SetMainHook(FrameSlot::Animation, std::move(hook));
+}
+void SetFixedHook(std::function<void(float)> hook) {
+    if (!hook) return E().SetMainHook(FrameSlot::Fixed, nullptr);
+    E().SetMainHook(FrameSlot::Fixed, [h = std::move(hook)](float fixedDelta, float) { h(fixedDelta); });
+}
+void SetDrawHook(std::function<void()> hook) {
+    if (!hook) return E().SetMainHook(FrameSlot::Draw, nullptr);
+    E().SetMainHook(FrameSlot::Draw, [h = std::move(hook)](float, float) { h(); });
+}
+int AddFrameHook(FrameSlot slot, FrameHook hook, HookLife life) {
+    return E().AddHook(slot, std::move(hook), life == HookLife::Persistent);
+}
+bool RemoveFrameHook(int id) { return E().RemoveHook(id); }
+Event<>& OnReset() { return E().onReset; }
 
 void SendApplicationPause(bool paused) { E().SendPause(paused); }
 void SendApplicationQuit() { E().SendQuit(); }
