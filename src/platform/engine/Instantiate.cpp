@@ -58,8 +58,15 @@ std::unique_ptr<GameObject> EngineCore::CloneTree(const GameObject& src, CloneMa
 GameObject& EngineCore::Instantiate(const GameObject& original, Transform* parent, const Vector3* pos, const Quaternion* rot) {
     CloneMap map;
     std::vector<Component*> made;
-    std::unique_ptr<GameObject> copy = CloneTree(original, map, made);
-    for (Component* c : made) c->RemapReferences(map);
+    std::unique_ptr<GameObject> copy;
+    {
+        // Events copied with their components rebind their subscribers in the tree once
+        // the whole copy exists.
+        CloneMap::Scope scope(map);
+        copy = CloneTree(original, map, made);
+        for (Component* c : made) c->RemapReferences(map);
+        map.RunDeferred();
+    }
     GameObject& g = *copy;
     if (parent) {
         copy->m_transform.m_parent = parent;

@@ -16,6 +16,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Clone.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 
@@ -40,21 +41,6 @@ constexpr unsigned Mask(int layer) { return 1u << layer; }
 // The argument of a message sent by method name.
 using MessageArg = std::variant<std::monostate, bool, int, float, std::string>;
 enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
-
-// Old object -> copy, filled while a template is instantiated.
-class CloneMap {
-public:
-    void Add(const void* from, void* to) { m_map[from] = to; }
-    // The copy of p when p lies inside the copied tree, else p itself.
-    template <typename T>
-    T* Remap(T* p) const {
-        auto it = m_map.find(p);
-        return it == m_map.end() ? p : static_cast<T*>(it->second);
-    }
-
-private:
-    std::unordered_map<const void*, void*> m_map;
-};
 
 class Component {
 public:
