@@ -136,7 +136,8 @@ bool isQuitting();
 
 namespace Engine {
 
-// Fresh engine state (scenes, objects, routines, time); the scene registry stays.
+// Fresh engine state (scenes, objects, routines, time, hooks); the scene registry,
+// persistent hooks and OnReset subscriptions stay.
 void Reset();
 // Runs one frame of unscaledDelta real seconds (the app calls it; tests too).
 void Frame(float unscaledDelta);

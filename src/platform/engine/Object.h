@@ -80,7 +80,9 @@ public:
 
     // Copying for template instantiation; components that can be copied get it from Behaviour<T>.
     virtual std::unique_ptr<Component> Clone() const;
-    // Called on the copy after the whole tree is copied: point references into the copy.
+    // Called on the copy after the whole tree is copied: point references into the copy,
+    // one line for all of them: map.RemapInPlace(m_bow, m_hShield, m_targets). Events
+    // need nothing here: their method subscriptions rebind by themselves.
     virtual void RemapReferences(const CloneMap&) {}
 
     virtual std::string_view TypeName() const { return "Component"; }
