@@ -135,7 +135,7 @@ private:
         bool removed = false;
         // Method subscriptions only: the subscriber, and how to bind the method to another.
         const void* target = nullptr;
-        std::function<void(Sub&, void*)> rebind;
+        std::function<void(Sub&, void*)> rebind = nullptr;
         alignas(void*) unsigned char methodKey[2 * sizeof(void*)] = {};
     };
     int Add(Fn fn, std::weak_ptr<const void> owner, bool owned) {
