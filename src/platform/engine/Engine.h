@@ -4,8 +4,12 @@
 // One frame, in this order: input (fed by the backend) -> fixed steps (scaled time in
 // 0.02 s steps: FixedUpdate, fixed hooks, routines waiting for a fixed step) -> Start of
 // new components -> Update -> routines waiting for a frame, seconds or a predicate, and
-// delayed calls -> tween hook -> LateUpdate -> draw hook -> routines waiting for the end
-// of the frame -> deferred destruction -> scene loads and unloads.
+// delayed calls -> tween hooks -> animation hooks (animators, skeletons, particles) ->
+// LateUpdate -> draw hooks -> routines waiting for the end of the frame -> deferred
+// destruction -> scene loads and unloads.
+//
+// Within a slot the hook set by SetTweenHook / SetAnimationHook / SetFixedHook /
+// SetDrawHook runs first, then the hooks of AddFrameHook in the order they were added.
 //
 // Only components whose type defines Update, FixedUpdate or LateUpdate are walked for it
 // (see Component::UpdateCallbacks), in creation order.
@@ -20,6 +24,11 @@
 #include "platform/engine/Routine.h"
 
 enum class LoadSceneMode { Single, Additive };
+
+// The frame's hook slots (see the frame order above) and how long an added hook lives.
+enum class FrameSlot { Fixed, Tween, Animation, Draw };
+enum class HookLife { UntilReset, Persistent };
+using FrameHook = std::function<void(float scaledDelta, float unscaledDelta)>;
 
 // A scene load or unload that completes on a later frame.
 class AsyncOperation {
@@ -127,7 +136,8 @@ bool isQuitting();
 
 namespace Engine {
 
-// Fresh engine state (scenes, objects, routines, time); the scene registry stays.
+// Fresh engine state (scenes, objects, routines, time, hooks); the scene registry,
+// persistent hooks and OnReset subscriptions stay.
 void Reset();
 // Runs one frame of unscaledDelta real seconds (the app calls it; tests too).
 void Frame(float unscaledDelta);
@@ -136,10 +146,25 @@ void Frame(float unscaledDelta);
 bool RunUntil(const std::function<bool()>& done, int maxFrames);
 void RunFrames(int count, float delta = 1.0f / 60.0f);
 
-// Hooks the app wires: tweens, fixed-step physics, drawing.
+// One hook a slot that the app wires: tweens, animation, fixed-step physics, drawing.
+// Engine::Reset clears them.
 void SetTweenHook(std::function<void(float scaledDelta, float unscaledDelta)> hook);
+void SetAnimationHook(std::function<void(float scaledDelta, float unscaledDelta)> hook);
 void SetFixedHook(std::function<void(float fixedDelta)> hook);
 void SetDrawHook(std::function<void()> hook);
+
+// Any number of hooks a slot, for modules that share it. The Fixed slot passes the fixed
+// step as both deltas; the others pass the frame's scaled and unscaled deltas. A hook
+// added while its slot runs first runs in the next frame; one removed there is skipped at
+// once. UntilReset hooks go with Engine::Reset; Persistent ones stay for the process, so
+// a module installs them once (and hears OnReset to drop the state of the old world).
+int AddFrameHook(FrameSlot slot, FrameHook hook, HookLife life = HookLife::UntilReset);
+bool RemoveFrameHook(int id);  // false when no such hook
+
+// Raised at the start of every reset (Engine::Reset, and the one that ends Shutdown)
+// while the old world still stands: a module drops what it keeps of it. Its
+// subscriptions survive resets.
+Event<>& OnReset();
 
 // Application events, forwarded to every live component.
 void SendApplicationPause(bool paused);

@@ -3,6 +3,7 @@
 //
 // Ownership: a scene owns its root objects, an object owns its children and its
 // components. Everyone else holds raw pointers only inside one call, or Handle<T>.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Clone.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 
@@ -39,21 +41,6 @@ constexpr unsigned Mask(int layer) { return 1u << layer; }
 // The argument of a message sent by method name.
 using MessageArg = std::variant<std::monostate, bool, int, float, std::string>;
 enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
-
-// Old object -> copy, filled while a template is instantiated.
-class CloneMap {
-public:
-    void Add(const void* from, void* to) { m_map[from] = to; }
-    // The copy of p when p lies inside the copied tree, else p itself.
-    template <typename T>
-    T* Remap(T* p) const {
-        auto it = m_map.find(p);
-        return it == m_map.end() ? p : static_cast<T*>(it->second);
-    }
-
-private:
-    std::unordered_map<const void*, void*> m_map;
-};
 
 class Component {
 public:
@@ -93,7 +80,9 @@ public:
 
     // Copying for template instantiation; components that can be copied get it from Behaviour<T>.
     virtual std::unique_ptr<Component> Clone() const;
-    // Called on the copy after the whole tree is copied: point references into the copy.
+    // Called on the copy after the whole tree is copied: point references into the copy,
+    // one line for all of them: map.RemapInPlace(m_bow, m_hShield, m_targets). Events
+    // need nothing here: their method subscriptions rebind by themselves.
     virtual void RemapReferences(const CloneMap&) {}
 
     virtual std::string_view TypeName() const { return "Component"; }
@@ -216,16 +205,29 @@ public:
     Vector3 localScale() const { return m_localScale; }
     void SetLocalScale(const Vector3& s);
 
-    // World pose.
-    Matrix4 localToWorldMatrix() const;
+    // World pose. Cached: a read recomputes only what changed above it since the last
+    // read (any local change or re-parent invalidates the subtree below).
+    Matrix4 localToWorldMatrix() const {
+        UpdateWorld();
+        return m_world;
+    }
     Matrix4 worldToLocalMatrix() const;
-    Vector3 position() const;
+    Vector3 position() const {
+        UpdateWorld();
+        return Vector3(m_world[3]);
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        UpdateWorld();
+        return m_worldRotation;
+    }
     void SetRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
     void SetEulerAngles(const Vector3& e) { SetRotation(QuaternionFromEuler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        UpdateWorld();
+        return m_worldScale;
+    }
     Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
     Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
     Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
@@ -253,17 +255,40 @@ public:
 
     std::weak_ptr<const void> LifeToken() const;
 
+    // Moves on whenever the world pose may have changed (a local change here or above, a
+    // re-parent); a module that mirrors poses (physics, drawing) compares it with the
+    // value it saw last. Never goes back; may also move on a change that left the pose equal.
+    std::uint64_t version() const {
+        UpdateWorld();
+        return m_version;
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
     friend class EngineCore;
     explicit Transform(GameObject* owner) : m_owner(owner) {}
+    // A dirty transform's whole subtree is dirty too, so invalidation stops at the first
+    // dirty one and a read recomputes the dirty chain above it, top down.
+    void Invalidate();
+    void UpdateWorld() const {
+        if (m_dirty) RecomputeWorld();
+    }
+    void RecomputeWorld() const;
+
     GameObject* m_owner;
     Transform* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     Vector3 m_localPosition{0, 0, 0};
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
+    mutable Matrix4 m_world{1.0f};
+    mutable Matrix4 m_worldInverse{1.0f};
+    mutable Quaternion m_worldRotation{1, 0, 0, 0};
+    mutable Vector3 m_worldScale{1, 1, 1};
+    mutable bool m_dirty = true;
+    mutable bool m_inverseDirty = true;
+    std::uint64_t m_version = 0;
 };
 
 class GameObject {
