@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <list>
 #include <map>
 #include <tuple>
@@ -116,9 +117,20 @@ struct RenderContext::Impl {
     };
     std::unordered_map<TextKey, TextEntry, TextKeyHash> texts;
     std::list<TextKey> textOrder;  // oldest first: the cache is bounded
+    // World sprites: the same pictures filtered when stretched.
+    std::unordered_map<uint64_t, SDL_Texture*> smoothSprites;
+    // Sky gradients: one column per colour set and height; a few are alive at once.
+    struct GradientEntry {
+        std::vector<uint32_t> colors;
+        int height;
+        SDL_Texture* tex;
+    };
+    std::list<GradientEntry> gradients;  // most recently used first
 
     ~Impl() {
         for (auto& [id, t] : sprites) SDL_DestroyTexture(t);
+        for (auto& [id, t] : smoothSprites) SDL_DestroyTexture(t);
+        for (auto& g : gradients) SDL_DestroyTexture(g.tex);
         for (auto& [k, e] : scaled) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.tex);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -165,6 +177,42 @@ struct RenderContext::Impl {
         scaled[key] = {t, bytes};
         scaledOrder.push_back(key);
         scaledBytes += bytes;
+        return t;
+    }
+
+    SDL_Texture* Smooth(const Sprite& sprite) {
+        auto it = smoothSprites.find(sprite.id());
+        if (it != smoothSprites.end()) return it->second;
+        SDL_Texture* t = Upload(renderer, sprite.image());
+        if (!t) return nullptr;
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        smoothSprites[sprite.id()] = t;
+        return t;
+    }
+
+    SDL_Texture* Gradient(const Color* colors, int count, int height) {
+        std::vector<uint32_t> key(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) key[i] = PackColor(colors[i]);
+        for (auto it = gradients.begin(); it != gradients.end(); ++it)
+            if (it->height == height && it->colors == key) {
+                gradients.splice(gradients.begin(), gradients, it);
+                return it->tex;
+            }
+        Image2D img(1, height);
+        for (int y = 0; y < height; ++y) {
+            // Pixel centres, so the first and last rows are the end colours' nearest.
+            float t = height > 1 ? static_cast<float>(y) / (height - 1) : 0.0f;
+            float f = t * (count - 1);
+            int i = std::min(count - 2, static_cast<int>(f));
+            img.At(0, y) = PackColor(Color::Lerp(colors[i], colors[i + 1], f - i));
+        }
+        SDL_Texture* t = Upload(renderer, img);
+        if (!t) return nullptr;
+        if (gradients.size() >= 8) {
+            SDL_DestroyTexture(gradients.back().tex);
+            gradients.pop_back();
+        }
+        gradients.push_front({std::move(key), height, t});
         return t;
     }
 
@@ -330,6 +378,72 @@ void RenderContext::DrawText(const std::string& s, const Rect& r, int fontSize, 
     m_impl->stats.blended++;
     SDL_Rect rr{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
     SDL_RenderCopy(m_impl->renderer, e->tex, nullptr, &rr);
+}
+
+static_assert(sizeof(Vertex2D) == sizeof(SDL_Vertex) && offsetof(Vertex2D, r) == offsetof(SDL_Vertex, color) &&
+                  offsetof(Vertex2D, uv) == offsetof(SDL_Vertex, tex_coord),
+              "Vertex2D must match the backend's vertex");
+
+namespace {
+SDL_BlendMode ToSdl(BlendMode m) {
+    switch (m) {
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+        case BlendMode::Blend: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+}  // namespace
+
+void RenderContext::DrawGeometry(const Sprite* sprite, const Vertex2D* vertices, int vertexCount, const int* indices,
+                                 int indexCount, BlendMode blend, bool smooth) {
+    if (vertexCount <= 0 || (indices && indexCount < 3)) return;
+    SDL_Texture* t = nullptr;
+    if (sprite) {
+        t = smooth ? m_impl->Smooth(*sprite) : m_impl->Native(*sprite);
+        if (!t) return;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, ToSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, ToSdl(blend));
+    }
+    m_impl->stats.geometryCalls++;
+    m_impl->stats.triangles += (indices ? indexCount : vertexCount) / 3;
+    if (SDL_RenderGeometry(m_impl->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
+                           indices ? indexCount : 0) != 0) {
+        static bool logged = false;  // once: it would repeat every frame
+        if (!logged) Log::Error("Drawing triangles failed: {}", SDL_GetError());
+        logged = true;
+    }
+    if (!sprite) SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+}
+
+void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int count) {
+    if (count <= 0) return;
+    if (count == 1) {
+        FillRect(r, colors[0]);
+        return;
+    }
+    SDL_Rect rr = ToSdl(r);
+    if (rr.w <= 0 || rr.h <= 0) return;
+    SDL_Texture* t = m_impl->Gradient(colors, count, rr.h);
+    if (!t) return;
+    bool opaque = true;
+    for (int i = 0; i < count; ++i) opaque = opaque && colors[i].a >= 1;
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    m_impl->stats.draws++;
+    if (!opaque) m_impl->stats.blended++;
+    SDL_RenderCopy(m_impl->renderer, t, nullptr, &rr);
+}
+
+void RenderContext::SetClipRect(const Rect* r) {
+    if (!r) {
+        SDL_RenderSetClipRect(m_impl->renderer, nullptr);
+        return;
+    }
+    SDL_Rect rr = ToSdl(*r);
+    SDL_RenderSetClipRect(m_impl->renderer, &rr);
 }
 
 void RenderContext::Present() {
