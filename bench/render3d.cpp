@@ -82,14 +82,14 @@ Camera& BuildScene() {
     SpritePtr cloud = CloudSprite();
     for (int i = 0; i < 6; ++i) {
         GameObject& c = GameObject::Create("Cloud");
-        c.transform().SetPosition({-3.0f + 1.3f * i, 2.0f + 3.5f * i, 12});
+        c.transform().SetPosition({-4.0f + 1.6f * i, 7.0f + 2.0f * i, 12});
         SpriteRenderer& sr = c.AddComponent<SpriteRenderer>();
         sr.sprite = cloud;
         sr.pixelsPerUnit = 100;
     }
     for (int i = 0; i < 4; ++i) {
         GameObject& p = GameObject::Create("Effect");
-        p.transform().SetPosition({-2.0f + 1.3f * i, 3.0f + i, -3});
+        p.transform().SetPosition({-2.0f + 1.3f * i, 10.0f + i, -3});
         ParticleSystem& ps = p.AddComponent<ParticleSystem>();
         ps.rateOverTime = 30;
         ps.startLifetime = {1.0f, 1.5f};

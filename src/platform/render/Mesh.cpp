@@ -1,6 +1,8 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 
 Bounds Bounds::Transformed(const Matrix4& m) const {
@@ -37,6 +39,33 @@ void Mesh::RecalculateBounds() {
         m_bounds = Bounds::FromMinMax(lo, hi);
     }
     m_version++;
+}
+
+const std::vector<int>& Mesh::edgeNeighbours() const {
+    if (m_neighboursVersion == m_version && m_neighbours.size() == triangles.size()) return m_neighbours;
+    m_neighboursVersion = m_version;
+    m_neighbours.assign(triangles.size(), -1);
+    const int n = static_cast<int>(vertices.size());
+    using Key = std::array<float, 6>;
+    std::map<Key, int> directed;  // edge from -> to, by position: its slot
+    auto key = [&](int from, int to) {
+        const Vector3 &a = vertices[from], &b = vertices[to];
+        return Key{a.x, a.y, a.z, b.x, b.y, b.z};
+    };
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
+            if (from < 0 || to < 0 || from >= n || to >= n) continue;
+            directed.emplace(key(from, to), static_cast<int>(t) + e);
+        }
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
+            if (from < 0 || to < 0 || from >= n || to >= n) continue;
+            auto it = directed.find(key(to, from));  // the neighbour runs the edge the other way
+            if (it != directed.end()) m_neighbours[t + e] = it->second / 3;
+        }
+    return m_neighbours;
 }
 
 bool Mesh::Valid() const {

@@ -49,7 +49,14 @@ public:
 
     uint64_t version() const { return m_version; }
 
+    // For each triangle edge (corner i to i + 1, three a triangle), the triangle on its
+    // other side (sharing both corners' positions), or -1: where a face ends. Kept until
+    // the next Recalculate.
+    const std::vector<int>& edgeNeighbours() const;
+
 private:
+    mutable std::vector<int> m_neighbours;
+    mutable uint64_t m_neighboursVersion = ~0ull;
     std::vector<Vector3> m_faceNormals;
     Bounds m_bounds;
     uint64_t m_version = 0;

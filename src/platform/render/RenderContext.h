@@ -40,8 +40,11 @@ public:
     void DrawText(const std::string& utf8, const Rect& r, int fontSize, Color c, TextAnchor anchor);
     // Triangles (three indices each), untextured or textured with the sprite. A smooth
     // sprite is filtered when stretched (world sprites); UI sprites keep the exact stretch.
+    // softEdges (optional, one a triangle, untextured): bit i softens the edge from corner
+    // i to i + 1 with a one-pixel fringe outside it, so outlines do not show stair-steps
+    // (the software surface; a GPU renderer draws them hard).
     void DrawGeometry(const Sprite* sprite, const Vertex2D* vertices, int vertexCount, const int* indices,
-                      int indexCount, BlendMode blend, bool smooth = false);
+                      int indexCount, BlendMode blend, bool smooth = false, const uint8_t* softEdges = nullptr);
     // A vertical gradient through the colours, evenly spaced from top to bottom, from a
     // kept one-column picture (smooth at any height; no per-pixel work but the copy).
     void FillVerticalGradient(const Rect& r, const Color* colorsTopToBottom, int count);
@@ -74,5 +77,7 @@ public:
 
 private:
     explicit RenderContext(std::unique_ptr<Impl> impl);
+    void DrawSoftwareGeometry(const Vertex2D* v, int vertexCount, const int* indices, int indexCount, BlendMode blend,
+                              const uint8_t* softEdges);
     std::unique_ptr<Impl> m_impl;
 };

@@ -26,6 +26,7 @@ struct Prim {
     uint8_t corners; // 3 or 4
     BlendMode blend;
     bool flipped;    // a mirrored quad: kept off the renderer's rectangle shortcut
+    uint8_t edges;   // a triangle's edges that end its face: softened on their outer side
 };
 
 uint32_t SortableFloat(float f) {
@@ -78,6 +79,13 @@ struct Frame {
     std::vector<Vertex2D> pool;
     std::vector<Prim> prims;
     std::vector<Vector3> projected;
+    struct Face {
+        bool drawn;
+        bool flat;  // one colour
+        uint32_t color;
+    };
+    std::vector<Face> faces;
+    std::vector<uint8_t> edgeFlags;
     std::vector<Vertex2D> batch;
     std::vector<int> indices;
     uint32_t sub = 0;
@@ -89,7 +97,7 @@ Frame& Scratch() {
 }
 
 void AddPrim(Frame& f, int order, float depth, uint32_t serial, const Sprite* sprite, uint8_t corners, BlendMode blend,
-             bool flipped = false) {
+             bool flipped = false, uint8_t edges = 0) {
     Prim p;
     p.key1 = Key1(order, depth);
     p.key2 = static_cast<uint64_t>(serial) << 32 | f.sub++;
@@ -98,6 +106,7 @@ void AddPrim(Frame& f, int order, float depth, uint32_t serial, const Sprite* sp
     p.corners = corners;
     p.blend = blend;
     p.flipped = flipped;
+    p.edges = edges;
     f.prims.push_back(p);
 }
 
@@ -127,6 +136,8 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
 
     f.projected.resize(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) f.projected[i] = Vector3(full * Vector4(mesh.vertices[i], 1));
+    f.faces.assign(faces, Frame::Face{false, false, 0});
+    const size_t firstPrim = f.prims.size(), firstVertex = f.pool.size();
     const int n = static_cast<int>(mesh.vertices.size());
     const Rect& s = v.screen;
     for (size_t t = 0; t < faces; ++t) {
@@ -135,6 +146,8 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
             static_cast<unsigned>(i2) >= static_cast<unsigned>(n)) {
             if (!r.reportedBroken) Log::Error("Mesh {} on {} has a vertex index out of range", mesh.name, r.name());
             r.reportedBroken = true;
+            f.prims.resize(firstPrim);
+            f.pool.resize(firstVertex);
             return;
         }
         const Vector3 &a = f.projected[i0], &b = f.projected[i1], &c = f.projected[i2];
@@ -151,8 +164,9 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         if (lit) {
             Vector3 nw = normalMatrix * mesh.faceNormals()[t];
             float len = glm::length(nw);
-            float d = len > 0 ? std::max(0.0f, glm::dot(nw / len, toLight)) : 0.0f;
-            if (cross < 0) d = len > 0 ? std::max(0.0f, -glm::dot(nw / len, toLight)) : 0.0f;  // a back face seen
+            float d = len > 0 ? glm::dot(nw / len, toLight) : 0.0f;
+            if (cross < 0) d = -d;  // a back face seen (double sided): lit from its own side
+            d = std::max(0.0f, d);
             shade = {light.ambient.r + light.color.r * d, light.ambient.g + light.color.g * d,
                      light.ambient.b + light.color.b * d, 1};
         }
@@ -170,9 +184,32 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         f.pool.push_back(MakeVertex(a.x, a.y, c0));
         f.pool.push_back(MakeVertex(b.x, b.y, c1));
         f.pool.push_back(MakeVertex(c.x, c.y, c2));
+        const Vertex2D& w0 = f.pool[f.pool.size() - 3];
+        const Vertex2D& w1 = f.pool[f.pool.size() - 2];
+        const Vertex2D& w2 = f.pool[f.pool.size() - 1];
+        uint32_t packed = uint32_t{w0.r} | uint32_t{w0.g} << 8 | uint32_t{w0.b} << 16 | uint32_t{w0.a} << 24;
+        bool flat = std::memcmp(&w0.r, &w1.r, 4) == 0 && std::memcmp(&w0.r, &w2.r, 4) == 0;
+        f.faces[t] = {true, flat, packed};
         bool opaque = c0.a >= 1 && c1.a >= 1 && c2.a >= 1;
         AddPrim(f, r.sortingOrder, (a.z + b.z + c.z) * (1.0f / 3), r.serial(), nullptr, 3,
                 opaque ? BlendMode::None : BlendMode::Blend);
+    }
+    // Soft outer edges where a face ends: at the mesh's outline and between faces of
+    // different colours; not inside a face (a quad's diagonal), where the fringe would
+    // cost time and show nothing.
+    const std::vector<int>& nb = mesh.edgeNeighbours();
+    size_t k = firstPrim;
+    for (size_t t = 0; t < faces && k < f.prims.size(); ++t) {
+        if (!f.faces[t].drawn) continue;
+        uint8_t edges = 0;
+        if (f.faces[t].flat)
+            for (int e = 0; e < 3; ++e) {
+                int other = nb.size() == mesh.triangles.size() ? nb[t * 3 + e] : -1;
+                bool inside = other >= 0 && f.faces[static_cast<size_t>(other)].drawn &&
+                              f.faces[static_cast<size_t>(other)].color == f.faces[t].color;
+                if (!inside) edges |= static_cast<uint8_t>(1u << e);
+            }
+        f.prims[k++].edges = edges;
     }
 }
 
@@ -277,10 +314,11 @@ void CollectTrail(Frame& f, const View& v, TrailRenderer& tr) {
 void Flush(RenderContext& ctx, Frame& f, const Sprite* sprite, BlendMode blend) {
     if (f.indices.empty()) return;
     ctx.DrawGeometry(sprite, f.batch.data(), static_cast<int>(f.batch.size()), f.indices.data(),
-                     static_cast<int>(f.indices.size()), blend, true);
+                     static_cast<int>(f.indices.size()), blend, true, sprite ? nullptr : f.edgeFlags.data());
     g_stats.batches++;
     f.batch.clear();
     f.indices.clear();
+    f.edgeFlags.clear();
 }
 
 void Emit(RenderContext& ctx, Frame& f) {
@@ -292,12 +330,18 @@ void Emit(RenderContext& ctx, Frame& f) {
     BlendMode blend = BlendMode::None;
     f.batch.clear();
     f.indices.clear();
+    f.edgeFlags.clear();
     for (const Prim& p : f.prims) {
-        if (!f.indices.empty() && (p.sprite != sprite || p.blend != blend)) Flush(ctx, f, sprite, blend);
+        // Untextured opaque and blended triangles share a batch: blending an opaque colour
+        // gives the colour, and one batch is cheaper than two.
+        BlendMode mode = !p.sprite && p.blend == BlendMode::None ? BlendMode::Blend : p.blend;
+        if (!f.indices.empty() && (p.sprite != sprite || mode != blend)) Flush(ctx, f, sprite, blend);
         sprite = p.sprite;
-        blend = p.blend;
+        blend = mode;
         int base = static_cast<int>(f.batch.size());
         f.batch.insert(f.batch.end(), f.pool.begin() + p.first, f.pool.begin() + p.first + p.corners);
+        f.edgeFlags.push_back(p.corners == 3 ? p.edges : 0);
+        if (p.corners == 4) f.edgeFlags.push_back(0);
         if (p.corners == 3) {
             f.indices.insert(f.indices.end(), {base, base + 1, base + 2});
         } else if (!p.flipped) {
