@@ -148,6 +148,27 @@ TEST_F(SceneDrawTest, EveryPrimitiveShapeShowsItsFrontToTheCamera) {
     }
 }
 
+TEST_F(SceneDrawTest, OutlinesAreSoftAndFacesShowNoSeams) {
+    MakeCamera(5);
+    MeshRenderer& quad = MakeMesh(MeshBuilder::Quad(4, 4), kRed);
+    quad.transform().SetEulerAngles({0, 0, 30});  // slanted edges: stair-steps unless softened
+    Image2D img = Draw();
+    int partial = 0, seam = 0;
+    for (int y = 300; y < 980; ++y)
+        for (int x = 0; x < 720; ++x) {
+            Color c = Pixel(img, x, y);
+            bool red = Near(c, kRed), sky = Near(c, kSky);
+            if (!red && !sky) partial++;
+        }
+    // Along the face's diagonal (through the centre) every pixel is the face's own colour.
+    for (int d = -150; d <= 150; ++d) {
+        Vector3 p = Camera::main()->WorldToScreenPoint(quad.transform().TransformPoint({d / 100.0f, d / 100.0f, 0}));
+        seam += !Near(Pixel(img, static_cast<int>(p.x), 1280 - 1 - static_cast<int>(p.y)), kRed);
+    }
+    EXPECT_GT(partial, 1000);  // the outline of about 2,000 px is blended, not stepped
+    EXPECT_EQ(seam, 0);
+}
+
 TEST_F(SceneDrawTest, TheNearerTriangleWinsWhicheverWasMadeFirst) {
     for (bool nearFirst : {true, false}) {
         SCOPED_TRACE(nearFirst ? "near made first" : "far made first");
