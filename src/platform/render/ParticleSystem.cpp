@@ -43,13 +43,16 @@ ParticleSystem::~ParticleSystem() { RenderList<ParticleSystem>::Leave(this, m_sl
 
 void ParticleSystem::OnEnable() {
     RenderList<ParticleSystem>::Join(this, m_slot);
-    if (playOnAwake && !m_state.v.started) Play();
+    // Each activation plays afresh: a pooled effect bursts again where it is spawned.
+    if (playOnAwake) {
+        Stop(true);
+        Play();
+    }
 }
 void ParticleSystem::OnDisable() { RenderList<ParticleSystem>::Leave(this, m_slot); }
 
 void ParticleSystem::Play() {
     State& s = m_state.v;
-    s.started = true;
     if (s.emitting) return;
     s.emitting = true;
     s.cycleTime = 0;
@@ -58,7 +61,6 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
-    m_state.v.started = true;  // a stop before the first enable keeps it from playing on awake
     m_state.v.emitting = false;
     if (clear) Clear();
 }
@@ -165,7 +167,10 @@ void ParticleSystem::Simulate(float dt) {
 // ---- TrailRenderer ----
 
 TrailRenderer::~TrailRenderer() { RenderList<TrailRenderer>::Leave(this, m_slot); }
-void TrailRenderer::OnEnable() { RenderList<TrailRenderer>::Join(this, m_slot); }
+void TrailRenderer::OnEnable() {
+    RenderList<TrailRenderer>::Join(this, m_slot);
+    Clear();  // a pooled projectile must not draw a streak from where it last flew
+}
 void TrailRenderer::OnDisable() { RenderList<TrailRenderer>::Leave(this, m_slot); }
 
 void TrailRenderer::Clear() { m_state.v.points.clear(); }

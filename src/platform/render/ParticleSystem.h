@@ -50,7 +50,7 @@ public:
     // Main.
     float duration = 5;  // one cycle
     bool loop = true;
-    bool playOnAwake = true;
+    bool playOnAwake = true;  // each time it is enabled: cleared and played from the start
     MinMax startLifetime{1};
     MinMax startSpeed{5};
     MinMax startSize{0.2f};
@@ -110,7 +110,6 @@ private:
     struct State {
         std::vector<Particle> particles;
         bool emitting = false;
-        bool started = false;
         float cycleTime = 0;
         float rateDebt = 0;
         size_t nextBurst = 0;
@@ -123,6 +122,7 @@ private:
 
 // A ribbon behind a moving object: points left where it went, each kept for `time`
 // seconds, drawn from the object (start width and colour) to the oldest (end).
+// Enabling it starts a new trail.
 class TrailRenderer : public Behaviour<TrailRenderer> {
 public:
     float time = 1;

@@ -170,6 +170,35 @@ TEST_F(ParticlesTest, PlayStopAndClear) {
     EXPECT_FALSE(later.isPlaying());
 }
 
+TEST_F(ParticlesTest, AReactivatedEffectPlaysAgainAndATrailStartsAfresh) {
+    // As a pooled effect and a pooled projectile live: used, put away, spawned elsewhere.
+    GameObject& fx = GameObject::Create("Effect");
+    ParticleSystem& ps = fx.AddComponent<ParticleSystem>();
+    ps.rateOverTime = 0;
+    ps.loop = false;
+    ps.duration = 0.2f;
+    ps.startLifetime = 0.3f;
+    ps.bursts = {{0, 8}};
+    TrailRenderer& tr = fx.AddComponent<TrailRenderer>();
+    tr.time = 5;
+    for (int i = 0; i < 10; ++i) {
+        fx.transform().SetPosition({i * 0.2f, 0, 0});
+        Particles::Update(1 / 60.0f, 1 / 60.0f);
+    }
+    EXPECT_EQ(ps.particleCount(), 8);
+    EXPECT_GT(tr.positionCount(), 5);
+    Step(0.5f);
+    EXPECT_FALSE(ps.isPlaying());
+    fx.SetActive(false);
+    fx.transform().SetPosition({50, 0, 0});
+    fx.SetActive(true);
+    EXPECT_EQ(tr.positionCount(), 0);
+    Particles::Update(1 / 60.0f, 1 / 60.0f);
+    EXPECT_EQ(ps.particleCount(), 8);  // burst again
+    ASSERT_EQ(tr.positionCount(), 1);
+    EXPECT_NEAR(tr.GetPosition(0).x, 50, 1e-4f);
+}
+
 TEST_F(ParticlesTest, ColourAndSizeOverLifeFollowTheirKeys) {
     std::vector<ColorKey> c = {{0, Color(1, 0, 0, 1)}, {0.5f, Color(0, 1, 0, 1)}, {1, Color(0, 0, 1, 0)}};
     EXPECT_EQ(Evaluate(c, -1), Color(1, 0, 0, 1));
