@@ -191,7 +191,9 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         bool flat = std::memcmp(&w0.r, &w1.r, 4) == 0 && std::memcmp(&w0.r, &w2.r, 4) == 0;
         f.faces[t] = {true, flat, packed};
         bool opaque = c0.a >= 1 && c1.a >= 1 && c2.a >= 1;
-        AddPrim(f, r.sortingOrder, (a.z + b.z + c.z) * (1.0f / 3), r.serial(), nullptr, 3,
+        // By the farthest corner: a small piece in front of a big face (a ladder on a wall)
+        // then draws after the face, where the centres would often put it behind.
+        AddPrim(f, r.sortingOrder, maxZ, r.serial(), nullptr, 3,
                 opaque ? BlendMode::None : BlendMode::Blend);
     }
     // Soft outer edges where a face ends: at the mesh's outline and between faces of

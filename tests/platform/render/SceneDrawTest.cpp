@@ -183,6 +183,37 @@ TEST_F(SceneDrawTest, TheNearerTriangleWinsWhicheverWasMadeFirst) {
     }
 }
 
+TEST_F(SceneDrawTest, ASmallPieceInFrontOfABigFaceShowsFromAnAngle) {
+    // A ladder rail just in front of a wall block, seen from aside and above, as the
+    // tower's ladders are: the wall's big triangles reach nearer than the rail's middle.
+    struct Case {
+        const char* name;
+        Vector3 euler;
+        float railX;
+    };
+    const Case cases[] = {
+        {"turned left, rail on the left", {15, -30, 0}, -0.4f},
+        {"turned left, rail on the right", {15, -30, 0}, 0.4f},
+        {"turned right, rail on the left", {15, 30, 0}, -0.4f},
+        {"turned right, rail on the right", {15, 30, 0}, 0.4f},
+        {"from below", {-15, 20, 0}, -1.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Camera& cam = MakeCamera(6);
+        cam.transform().SetEulerAngles(c.euler);
+        cam.transform().SetPosition(cam.transform().rotation() * Vector3(0, 0, -30));
+        MakeMesh(MeshBuilder::Box({4, 2.5f, 4}), kRed);
+        MakeMesh(MeshBuilder::Box({0.15f, 2.5f, 0.15f}), kGreen, {c.railX, 0, -2.15f});
+        Image2D img = Draw();
+        for (float y : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+            Vector3 s = cam.WorldToScreenPoint({c.railX, y, -2.225f});
+            EXPECT_COLOR(Pixel(img, static_cast<int>(s.x), 1280 - 1 - static_cast<int>(s.y)), kGreen) << "at y " << y;
+        }
+    }
+}
+
 TEST_F(SceneDrawTest, SortingOrderDrawsOverWhateverTheDepth) {
     MakeCamera(5);
     MakeMesh(MeshBuilder::Quad(2, 2), kGreen, {0, 0, -1});
