@@ -83,6 +83,7 @@ struct Frame {
         bool drawn;
         bool flat;  // one colour
         uint32_t color;
+        float depth;  // its sorting depth
     };
     std::vector<Face> faces;
     std::vector<uint8_t> edgeFlags;
@@ -136,7 +137,7 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
 
     f.projected.resize(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) f.projected[i] = Vector3(full * Vector4(mesh.vertices[i], 1));
-    f.faces.assign(faces, Frame::Face{false, false, 0});
+    f.faces.assign(faces, Frame::Face{false, false, 0, 0});
     const size_t firstPrim = f.prims.size(), firstVertex = f.pool.size();
     const int n = static_cast<int>(mesh.vertices.size());
     const Rect& s = v.screen;
@@ -189,7 +190,7 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         const Vertex2D& w2 = f.pool[f.pool.size() - 1];
         uint32_t packed = uint32_t{w0.r} | uint32_t{w0.g} << 8 | uint32_t{w0.b} << 16 | uint32_t{w0.a} << 24;
         bool flat = std::memcmp(&w0.r, &w1.r, 4) == 0 && std::memcmp(&w0.r, &w2.r, 4) == 0;
-        f.faces[t] = {true, flat, packed};
+        f.faces[t] = {true, flat, packed, maxZ};
         bool opaque = c0.a >= 1 && c1.a >= 1 && c2.a >= 1;
         // By the farthest corner: a small piece in front of a big face (a ladder on a wall)
         // then draws after the face, where the centres would often put it behind.
@@ -207,9 +208,13 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         if (f.faces[t].flat)
             for (int e = 0; e < 3; ++e) {
                 int other = nb.size() == mesh.triangles.size() ? nb[t * 3 + e] : -1;
-                bool inside = other >= 0 && f.faces[static_cast<size_t>(other)].drawn &&
-                              f.faces[static_cast<size_t>(other)].color == f.faces[t].color;
-                if (!inside) edges |= static_cast<uint8_t>(1u << e);
+                const Frame::Face* o = other >= 0 ? &f.faces[static_cast<size_t>(other)] : nullptr;
+                bool inside = o && o->drawn && o->color == f.faces[t].color;
+                // Between two faces the one drawn later covers the other's fringe: only it
+                // softens the crease.
+                bool covered = o && o->drawn && !inside &&
+                               (o->depth < f.faces[t].depth || (o->depth == f.faces[t].depth && other > static_cast<int>(t)));
+                if (!inside && !covered) edges |= static_cast<uint8_t>(1u << e);
             }
         f.prims[k++].edges = edges;
     }
