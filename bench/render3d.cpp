@@ -74,7 +74,7 @@ Camera& BuildScene() {
         AddMesh(floor, "RailL", rail, wood, {-0.4f, 0, -2.15f});
         AddMesh(floor, "RailR", rail, wood, {0.4f, 0, -2.15f});
         AddMesh(floor, "Ramp", ramp, stone, {1.4f, -0.95f, -2.4f});
-        AddMesh(floor, "Spire", spire, roof, {-1.5f, 1.85f, -1.5f});
+        AddMesh(floor, "Spire", spire, roof, {2.45f, 0.0f, -1.2f});  // a turret beside the wall
     }
     GameObject& ground = GameObject::Create("Ground");
     AddMesh(ground, "Ground", MeshBuilder::Box({60, 1, 60}), MakeMaterial({0.4f, 0.65f, 0.35f, 1}), {0, -1.75f, 0});

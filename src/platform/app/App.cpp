@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/SceneDraw.h"
 #include "platform/tween/Tween.h"
@@ -103,7 +104,11 @@ void DrawFrame(RenderContext& ctx) {
 int Run(const AppOptions& o) {
     QuitSignals signals;
     if (o.seed) Random::InitState(*o.seed);
-    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
+    // Particles and trails step right after the tweens, where the frame's animation comes.
+    Engine::SetTweenHook([](float scaled, float unscaled) {
+        Tweens::Update(scaled, unscaled);
+        Particles::Update(scaled, unscaled);
+    });
     Input::SetPointerOverUIProvider([](Vector2 p) { return UI::IsOverGraphic(p); });
 
     // Why the loop ended, for the log; empty while it runs.
