@@ -399,6 +399,14 @@ SDL_BlendMode ToSdl(BlendMode m) {
 
 namespace {
 
+// The first pixel whose centre lies at or right of v; far-off (or not a number) values
+// are held to a range that no int conversion overflows.
+inline int PixelCeil(float v) {
+    if (!(v > -1e7f)) return -10000000;
+    if (v > 1e7f) return 10000000;
+    return static_cast<int>(std::ceil(v - 0.5f));
+}
+
 bool Uniform(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r && a.g == c.g && a.b == c.b && a.a == c.a;
 }
@@ -409,6 +417,8 @@ bool Uniform(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
 // triangles test every pixel of the bounding box; spans cost a fraction of that.
 void FillFlatTriangle(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& v0, const Vertex2D& v1, const Vertex2D& v2,
                       BlendMode mode) {
+    if (!std::isfinite(v0.position.x + v0.position.y + v1.position.x + v1.position.y + v2.position.x + v2.position.y))
+        return;
     const Vertex2D* p[3] = {&v0, &v1, &v2};
     std::sort(p, p + 3, [](const Vertex2D* a, const Vertex2D* b) { return a->position.y < b->position.y; });
     const float x0 = p[0]->position.x, y0 = p[0]->position.y, x1 = p[1]->position.x, y1 = p[1]->position.y;
@@ -417,8 +427,8 @@ void FillFlatTriangle(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& v0, 
     const uint32_t a = v0.a;
     if (a == 0 && mode != BlendMode::None) return;
     const uint32_t argb = a << 24 | static_cast<uint32_t>(v0.r) << 16 | static_cast<uint32_t>(v0.g) << 8 | v0.b;
-    const int rowFrom = std::max(clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
-    const int rowTo = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y2 - 0.5f)));  // exclusive
+    const int rowFrom = std::max(clip.y, PixelCeil(y0));
+    const int rowTo = std::min(clip.y + clip.h, PixelCeil(y2));  // exclusive
     const float longSlope = (x2 - x0) / (y2 - y0);
     const float topSlope = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
     const float bottomSlope = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
@@ -429,8 +439,8 @@ void FillFlatTriangle(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& v0, 
         float xa = x0 + (yc - y0) * longSlope;
         float xb = yc < y1 ? x0 + (yc - y0) * topSlope : x1 + (yc - y1) * bottomSlope;
         if (xa > xb) std::swap(xa, xb);
-        int from = std::max(clip.x, static_cast<int>(std::ceil(xa - 0.5f)));
-        int to = std::min(clip.x + clip.w, static_cast<int>(std::ceil(xb - 0.5f)));
+        int from = std::max(clip.x, PixelCeil(xa));
+        int to = std::min(clip.x + clip.w, PixelCeil(xb));
         if (from >= to) continue;
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
         if (mode == BlendMode::None || a == 255) {
@@ -492,10 +502,10 @@ void SoftenEdge(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& p, const V
         const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
         const float slope = d.x / d.y;
         const int step = n.x > 0 ? 1 : -1;
-        for (int y = std::max(clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
-             y < std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1 - 0.5f))); ++y) {
+        for (int y = std::max(clip.y, PixelCeil(y0));
+             y < std::min(clip.y + clip.h, PixelCeil(y1)); ++y) {
             float xe = a.x + (static_cast<float>(y) + 0.5f - a.y) * slope;
-            int x = step > 0 ? static_cast<int>(std::ceil(xe - 0.5f)) : static_cast<int>(std::ceil(xe - 0.5f)) - 1;
+            int x = step > 0 ? PixelCeil(xe) : PixelCeil(xe) - 1;
             touch(x, y);
             touch(x + step, y);
         }
@@ -503,10 +513,10 @@ void SoftenEdge(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& p, const V
         const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
         const float slope = d.y / d.x;
         const int step = n.y > 0 ? 1 : -1;
-        for (int x = std::max(clip.x, static_cast<int>(std::ceil(x0 - 0.5f)));
-             x < std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1 - 0.5f))); ++x) {
+        for (int x = std::max(clip.x, PixelCeil(x0));
+             x < std::min(clip.x + clip.w, PixelCeil(x1)); ++x) {
             float ye = a.y + (static_cast<float>(x) + 0.5f - a.x) * slope;
-            int y = step > 0 ? static_cast<int>(std::ceil(ye - 0.5f)) : static_cast<int>(std::ceil(ye - 0.5f)) - 1;
+            int y = step > 0 ? PixelCeil(ye) : PixelCeil(ye) - 1;
             touch(x, y);
             touch(x, y + step);
         }

@@ -156,6 +156,7 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (mirrored) cross = -cross;
         if (cross == 0 || (cross < 0 && !mat->doubleSided)) continue;
+        if (!std::isfinite(cross) || !std::isfinite(a.z + b.z + c.z)) continue;  // a broken transform
         float minZ = std::min({a.z, b.z, c.z}), maxZ = std::max({a.z, b.z, c.z});
         if (maxZ < v.nearZ || minZ > v.farZ) continue;
         if (std::max({a.x, b.x, c.x}) < s.x || std::min({a.x, b.x, c.x}) > s.x + s.width ||

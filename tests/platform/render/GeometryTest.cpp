@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderContext.h"
 
@@ -96,6 +98,34 @@ TEST(GeometryTest, ShadedAndFlatTrianglesKeepTheirOrder) {
     EXPECT_NE(centre & 0xffffff, 0x00ff00u);            // the last shaded one over the flat
     EXPECT_GT((centre & 0xff) + ((centre >> 16) & 0xff), 200u);
     EXPECT_GT(img.At(110, 110) & 0xff, 100u);          // the first shows around the flat one
+}
+
+TEST(GeometryTest, FarOffAndBrokenCornersDrawWhatIsOnScreenAndNoMore) {
+    const Color red(1, 0, 0, 1);
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        Vector2 a, b, c;
+        bool covers;  // the screen's centre
+    };
+    const Case cases[] = {
+        {"huge triangle over the screen", {-1e12f, -1e12f}, {1e12f, -1e12f}, {0, 1e12f}, true},
+        {"far off the screen", {1e8f, 1e8f}, {2e8f, 1e8f}, {1e8f, 3e8f}, false},
+        // A broken corner (a degenerate transform): the triangle is left out, not guessed at.
+        {"a corner not a number", {nan, 0}, {720, 0}, {360, 1280}, false},
+        {"infinite", {-INFINITY, 0}, {720, 0}, {360, 1280}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+        ctx->Clear(Color::Black());
+        Vertex2D v[3] = {V(c.a.x, c.a.y, red), V(c.b.x, c.b.y, red), V(c.c.x, c.c.y, red)};
+        const uint8_t soft = 0b111;
+        ctx->DrawGeometry(nullptr, v, 3, nullptr, 0, BlendMode::Blend, false, &soft);
+        Image2D img = ctx->Capture();
+        EXPECT_EQ(Red(img, 360, 640), c.covers ? 255 : 0);
+    }
 }
 
 TEST(GeometryTest, EdgeNeighboursFindTheFaceAcrossEachEdge) {
