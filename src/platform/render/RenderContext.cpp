@@ -128,6 +128,8 @@ struct RenderContext::Impl {
     };
     std::list<GradientEntry> gradients;  // most recently used first
     std::vector<int> shadedScratch;
+    std::vector<Vertex2D> fringeVertices;
+    std::vector<int> fringeIndices;
 
     ~Impl() {
         for (auto& [id, t] : sprites) SDL_DestroyTexture(t);
@@ -545,6 +547,16 @@ void RenderContext::DrawGeometry(const Sprite* sprite, const Vertex2D* vertices,
         SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
         return;
     }
+    if (!sprite && softEdges) {
+        // A GPU: each softened edge gets a thin quad fading outwards, right after its
+        // triangle, all in the one call.
+        WithFringes(vertices, vertexCount, indices, indexCount, softEdges);
+        vertices = m_impl->fringeVertices.data();
+        vertexCount = static_cast<int>(m_impl->fringeVertices.size());
+        indices = m_impl->fringeIndices.data();
+        indexCount = static_cast<int>(m_impl->fringeIndices.size());
+        if (blend == BlendMode::None) SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+    }
     if (SDL_RenderGeometry(m_impl->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
                            indices ? indexCount : 0) != 0) {
         static bool logged = false;  // once: it would repeat every frame
@@ -552,6 +564,37 @@ void RenderContext::DrawGeometry(const Sprite* sprite, const Vertex2D* vertices,
         logged = true;
     }
     if (!sprite) SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+}
+
+void RenderContext::WithFringes(const Vertex2D* v, int vertexCount, const int* indices, int indexCount,
+                                const uint8_t* softEdges) {
+    auto& out = m_impl->fringeVertices;
+    auto& idx = m_impl->fringeIndices;
+    out.assign(v, v + vertexCount);
+    idx.clear();
+    const int count = indices ? indexCount : vertexCount;
+    for (int i = 0; i + 2 < count; i += 3) {
+        int c[3] = {indices ? indices[i] : i, indices ? indices[i + 1] : i + 1, indices ? indices[i + 2] : i + 2};
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] >= vertexCount || c[1] >= vertexCount || c[2] >= vertexCount) continue;
+        idx.insert(idx.end(), {c[0], c[1], c[2]});
+        const uint8_t flags = softEdges[i / 3];
+        for (int e = 0; flags && e < 3; ++e) {
+            if (!(flags & (1u << e))) continue;
+            const Vertex2D &p = v[c[e]], &q = v[c[(e + 1) % 3]], &r = v[c[(e + 2) % 3]];
+            Vector2 d = q.position - p.position;
+            float len = std::sqrt(d.x * d.x + d.y * d.y);
+            if (!(len > 0.5f) || !std::isfinite(len)) continue;
+            Vector2 n(d.y / len, -d.x / len);
+            if ((r.position.x - p.position.x) * n.x + (r.position.y - p.position.y) * n.y > 0) n = -n;
+            int base = static_cast<int>(out.size());
+            Vertex2D po = p, qo = q;
+            po.position += n;
+            qo.position += n;
+            po.a = qo.a = 0;
+            out.insert(out.end(), {p, q, qo, po});
+            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
 }
 
 void RenderContext::DrawSoftwareGeometry(const Vertex2D* v, int vertexCount, const int* indices, int indexCount,

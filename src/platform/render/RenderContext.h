@@ -42,7 +42,7 @@ public:
     // sprite is filtered when stretched (world sprites); UI sprites keep the exact stretch.
     // softEdges (optional, one a triangle, untextured): bit i softens the edge from corner
     // i to i + 1 with a one-pixel fringe outside it, so outlines do not show stair-steps
-    // (the software surface; a GPU renderer draws them hard).
+    // (on the software surface by coverage; on a GPU as thin quads fading outwards).
     void DrawGeometry(const Sprite* sprite, const Vertex2D* vertices, int vertexCount, const int* indices,
                       int indexCount, BlendMode blend, bool smooth = false, const uint8_t* softEdges = nullptr);
     // A vertical gradient through the colours, evenly spaced from top to bottom, from a
@@ -77,6 +77,7 @@ public:
 
 private:
     explicit RenderContext(std::unique_ptr<Impl> impl);
+    void WithFringes(const Vertex2D* v, int vertexCount, const int* indices, int indexCount, const uint8_t* softEdges);
     void DrawSoftwareGeometry(const Vertex2D* v, int vertexCount, const int* indices, int indexCount, BlendMode blend,
                               const uint8_t* softEdges);
     std::unique_ptr<Impl> m_impl;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderContext.h"
@@ -126,6 +131,45 @@ TEST(GeometryTest, FarOffAndBrokenCornersDrawWhatIsOnScreenAndNoMore) {
         Image2D img = ctx->Capture();
         EXPECT_EQ(Red(img, 360, 640), c.covers ? 255 : 0);
     }
+}
+
+// A window's renderer (here SDL's own software one on the invisible video driver, as a
+// GPU renderer is reached) softens edges with fringe quads instead.
+TEST(GeometryTest, AWindowsRendererSoftensEdgesWithFringeQuads) {
+#ifdef __SANITIZE_ADDRESS__
+    // Starting SDL's video loads the system's GL libraries, which leak on their own.
+    GTEST_SKIP() << "the video driver's libraries leak under the leak checker";
+#endif
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto win = RenderContext::CreateWindow("test");
+    unsetenv("SDL_VIDEODRIVER");
+    if (!win) GTEST_SKIP() << "no offscreen video driver";
+    const Color red(1, 0, 0, 1);
+    auto partialPixels = [&](bool soft) {
+        win->Clear(Color::Black());
+        Vertex2D v[3] = {V(100, 100, red), V(600, 400, red), V(100, 900, red)};
+        const uint8_t flags = soft ? 0b001 : 0;
+        win->DrawGeometry(nullptr, v, 3, nullptr, 0, BlendMode::None, false, &flags);
+        std::string file = testing::TempDir() + "/window_edges.png";
+        EXPECT_TRUE(win->SavePNG(file));
+        SDL_Surface* shot = IMG_Load(file.c_str());
+        if (!shot) return -1;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(shot);
+        int partial = 0, solid = 0;
+        for (int y = 0; y < rgba->h; ++y)
+            for (int x = 0; x < rgba->w; ++x) {
+                uint32_t p = static_cast<const uint32_t*>(rgba->pixels)[y * rgba->pitch / 4 + x];
+                uint32_t r = p & 0xff;
+                partial += r > 20 && r < 235;
+                solid += r >= 235;
+            }
+        SDL_FreeSurface(rgba);
+        EXPECT_GT(solid, 1000);
+        return partial;
+    };
+    EXPECT_LT(partialPixels(false), 10);
+    EXPECT_GT(partialPixels(true), 100);
 }
 
 TEST(GeometryTest, EdgeNeighboursFindTheFaceAcrossEachEdge) {
