@@ -12,7 +12,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/SceneDraw.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UI.h"
 
@@ -91,12 +93,22 @@ int Finish(const AppOptions& o, RenderContext* window, const std::string& why) {
 
 namespace App {
 
-void DrawFrame(RenderContext& ctx) { UI::DrawFrame(ctx, Color::Black()); }
+void DrawFrame(RenderContext& ctx) {
+    // The world's cameras in depth order, then the canvases; black under the canvases
+    // when no camera is enabled.
+    UI::DrawFrame(ctx, [](RenderContext& c) {
+        if (!SceneDraw::DrawCameras(c)) c.Clear(Color::Black());
+    });
+}
 
 int Run(const AppOptions& o) {
     QuitSignals signals;
     if (o.seed) Random::InitState(*o.seed);
-    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
+    // Particles and trails step right after the tweens, where the frame's animation comes.
+    Engine::SetTweenHook([](float scaled, float unscaled) {
+        Tweens::Update(scaled, unscaled);
+        Particles::Update(scaled, unscaled);
+    });
     Input::SetPointerOverUIProvider([](Vector2 p) { return UI::IsOverGraphic(p); });
 
     // Why the loop ended, for the log; empty while it runs.
