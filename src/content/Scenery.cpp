@@ -53,7 +53,7 @@ struct RidgeLook {
 // A silhouette: everything below ridge(x) (pixels from the top) filled, its edge sampled
 // four times a pixel across so slopes stay smooth.
 Image2D Silhouette(int w, int h, const std::function<float(float)>& ridge, const RidgeLook& look) {
-    Image2D img(w, h);
+    Image2D img(w, h, WithAlpha(look.rim, 0));
     float highest = static_cast<float>(h);
     std::vector<std::array<float, 4>> tops(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
@@ -125,13 +125,13 @@ void GlowDisc(Image2D& img, float cx, float cy, float r, float glowR, Color core
             float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
             float g = Clamp01(1 - (d - r) / (glowR - r));
             Over(img, x, y, glow, glowAlpha * g * g);
-            Over(img, x, y, core, Coverage(d - r));
+            Over(img, x, y, core, core.a * Coverage(d - r));
         }
 }
 
 Image2D SkyDecor(int look) {
     const int w = 720, h = 720;
-    Image2D img(w, h);
+    Image2D img(w, h, Color(1, 1, 1, 0));
     if (look == 0) {
         GlowDisc(img, 540, 170, 52, 150, {1.0f, 0.95f, 0.62f, 1}, {1.0f, 0.98f, 0.80f, 1}, 0.45f);
     } else if (look == 1) {
@@ -158,10 +158,22 @@ Image2D SkyDecor(int look) {
 
 const char* const kLookNames[kSceneryLooks] = {"Day", "Sunset", "Night"};
 
+SpritePtr DrawBackdrop(BackdropLayer layer, int look);
+
 }  // namespace
 
 SpritePtr BackdropPicture(BackdropLayer layer, int look) {
     look = std::clamp(look, 0, kSceneryLooks - 1);
+    // Drawn once: every level load shows the same pictures.
+    static SpritePtr s_cache[kBackdropLayers][kSceneryLooks];
+    int li = std::clamp(static_cast<int>(layer), 0, kBackdropLayers - 1);
+    SpritePtr& cached = s_cache[li][look];
+    if (!cached) cached = DrawBackdrop(static_cast<BackdropLayer>(li), look);
+    return cached;
+}
+
+namespace {
+SpritePtr DrawBackdrop(BackdropLayer layer, int look) {
     const std::string suffix = kLookNames[look];
     switch (layer) {
         case BackdropLayer::SkyDecor: return std::make_shared<Sprite>(SkyDecor(look), "SkyDecor" + suffix);
@@ -176,39 +188,49 @@ SpritePtr BackdropPicture(BackdropLayer layer, int look) {
     }
     return nullptr;
 }
+}  // namespace
 
 SpritePtr CloudPicture(int shape) {
     struct Puff {
-        float x, y, r;
+        float x, y, r;  // in a 0..1 box across and down; r in box heights
     };
-    // Puffs in a 0..1 box (x across, y down), on a flat bottom at y = 0.86.
+    // Puffs over a rounded base; the union is smoothed so they read as one cloud.
     static const std::vector<Puff> kShapes[kCloudShapes] = {
-        {{0.22f, 0.62f, 0.20f}, {0.45f, 0.42f, 0.30f}, {0.70f, 0.55f, 0.24f}, {0.85f, 0.68f, 0.15f}},
-        {{0.18f, 0.66f, 0.16f}, {0.38f, 0.50f, 0.24f}, {0.60f, 0.38f, 0.30f}, {0.82f, 0.62f, 0.18f}},
-        {{0.30f, 0.55f, 0.26f}, {0.62f, 0.52f, 0.28f}, {0.83f, 0.70f, 0.14f}},
-        {{0.14f, 0.70f, 0.12f}, {0.30f, 0.56f, 0.20f}, {0.52f, 0.46f, 0.24f}, {0.72f, 0.54f, 0.20f},
-         {0.88f, 0.70f, 0.11f}},
+        {{0.27f, 0.60f, 0.17f}, {0.47f, 0.45f, 0.23f}, {0.68f, 0.55f, 0.18f}, {0.83f, 0.68f, 0.12f}},
+        {{0.22f, 0.64f, 0.14f}, {0.40f, 0.50f, 0.19f}, {0.60f, 0.40f, 0.24f}, {0.80f, 0.62f, 0.14f}},
+        {{0.32f, 0.55f, 0.21f}, {0.62f, 0.50f, 0.24f}, {0.82f, 0.68f, 0.12f}},
+        {{0.17f, 0.68f, 0.10f}, {0.32f, 0.56f, 0.16f}, {0.52f, 0.44f, 0.21f}, {0.71f, 0.52f, 0.17f},
+         {0.86f, 0.68f, 0.10f}},
     };
     static const int kWidths[kCloudShapes] = {260, 300, 220, 340};
+    static SpritePtr s_cache[kCloudShapes];
     shape = ((shape % kCloudShapes) + kCloudShapes) % kCloudShapes;
+    if (s_cache[shape]) return s_cache[shape];
     const int w = kWidths[shape], h = w / 2;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    Image2D img(w, h);
-    const Color top(1, 1, 1, 1), shade(0.85f, 0.89f, 0.97f, 1);
-    const float bottom = 0.86f * fh;
+    const Color top(1, 1, 1, 1), shade(0.84f, 0.88f, 0.97f, 1);
+    Image2D img(w, h, WithAlpha(top, 0));
+    // The base: a capsule along the bottom, from the first puff to the last.
+    const float baseY = 0.70f * fh, baseR = 0.12f * fw;
+    const float baseX0 = kShapes[shape].front().x * fw, baseX1 = kShapes[shape].back().x * fw;
+    const float k = 0.06f * fw;  // how far the blend between puffs reaches
+    auto smin = [k](float a, float b) {
+        float t = Clamp01(0.5f + 0.5f * (b - a) / k);
+        return b + (a - b) * t - k * t * (1 - t);
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            float d = 1e9f;
-            for (const Puff& p : kShapes[shape]) d = std::min(d, std::hypot(px - p.x * fw, py - p.y * fh) - p.r * fw * 0.5f);
-            d = std::max(d, py - bottom);  // a flat underside
+            float bx = std::clamp(px, baseX0, baseX1);
+            float d = std::hypot(px - bx, py - baseY) - baseR;
+            for (const Puff& p : kShapes[shape]) d = smin(d, std::hypot(px - p.x * fw, py - p.y * fh) - p.r * fh);
             // Soft outer edge: a few pixels of feather beyond the anti-aliased one.
             float a = Clamp01(0.5f - d / 3.0f);
-            if (a <= 0) continue;
-            Color c = Color::Lerp(top, shade, Clamp01((py - 0.35f * fh) / (0.5f * fh)));
-            img.At(x, y) = PackColor(WithAlpha(c, 0.95f * a));
+            Color c = Color::Lerp(top, shade, Clamp01((py - 0.40f * fh) / (0.45f * fh)));
+            img.At(x, y) = PackColor(WithAlpha(c, a));
         }
-    return std::make_shared<Sprite>(std::move(img), "Cloud" + std::to_string(shape));
+    s_cache[shape] = std::make_shared<Sprite>(std::move(img), "Cloud" + std::to_string(shape));
+    return s_cache[shape];
 }
 
 std::vector<Color> SkyGradient(int look) {

@@ -21,7 +21,7 @@ struct LayerPlace {
     int sortingOrder;
 };
 constexpr std::array<LayerPlace, content::kBackdropLayers> kLayers{{
-    {content::BackdropLayer::SkyDecor, "SkyDecor", {0, 6.5f, 40}, {0.5f, 0.5f}, -40},
+    {content::BackdropLayer::SkyDecor, "SkyDecor", {0, 5.0f, 40}, {0.5f, 0.5f}, -40},
     {content::BackdropLayer::FarMountains, "FarMountains", {0, -1.0f, 30}, {0.5f, 0}, -30},
     {content::BackdropLayer::NearHills, "NearHills", {0, -1.2f, 20}, {0.5f, 0}, -20},
 }};
@@ -31,7 +31,7 @@ constexpr float kFirstCloudY = 4.5f;
 constexpr float kCloudSpacingY = 6.5f;   // one cloud a little more than two floors up
 constexpr float kCloudZ = 12;
 constexpr int kCloudSortingOrder = -10;
-constexpr Color kCloudTint{1, 1, 1, 0.92f};
+constexpr Color kCloudTint{1, 1, 1, 1};
 // Across-the-screen start positions, cycled; mostly random speeds, a few fixed ones.
 constexpr std::array<float, 5> kCloudX{-1.6f, 1.3f, -0.4f, 2.0f, -2.2f};
 constexpr std::array<float, 4> kCloudScale{1.0f, 0.8f, 1.15f, 0.9f};
