@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "GameTestFixture.h"
+#include "content/Scenery.h"
+#include "platform/app/App.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/FollowCamera.h"
 #include "scenes/Builders.h"
 #include "stage/MainCam.h"
@@ -217,6 +224,39 @@ TEST_F(MainCamTest, EnemyCameraGoneMidRunIsReported) {
     mainCam->SetNumetricBoundary();
     EXPECT_EQ(log.Count(LogLevel::Error, {"no enemy camera"}), 2);
     mainCam->StopMergeCam();  // nothing left to hide: no harm
+}
+
+// The inset draws over the main view inside its frame: a marker far up is seen in the
+// inset only. PARROX_SHOT_DIR=dir saves the picture.
+TEST_F(MainCamTest, InsetShowsTheEnemyInsideItsFrame) {
+    RenderSettings::Reset();
+    RenderSettings::skybox() = content::SkyMaterial(1);
+    Load();
+    GameObject& enemy = GameObject::Create("Enemy");
+    enemy.transform().SetPosition({-1.45f, 30, 0});
+    SpriteRenderer& sr = enemy.AddComponent<SpriteRenderer>();
+    sr.sprite = content::FireAlertPicture();
+    sr.color = Color(1, 0, 0, 1);
+    StartInset(30);
+    Engine::RunFrames(1);
+    ASSERT_TRUE(InsetShown());
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    App::DrawFrame(*ctx);
+    Image2D shot = ctx->Capture();
+    if (const char* dir = std::getenv("PARROX_SHOT_DIR")) {
+        EXPECT_TRUE(ctx->SavePNG(std::string(dir) + "/inset.png").ok());
+    }
+    Rect r = mainCam->m_enemyCam->pixelRect();
+    auto at = [&](float x, float yUp) {
+        return UnpackColor(shot.At(static_cast<int>(x), shot.height - 1 - static_cast<int>(yUp)));
+    };
+    Color centre = at(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_GT(centre.r, 0.8f);  // the red sign in the middle of the inset
+    EXPECT_LT(centre.g, 0.3f);
+    Color edge = at(r.x - 2, r.y + r.height / 2);  // on the frame's band, just outside the inset
+    EXPECT_GT(edge.r + edge.g + edge.b, 2.4f) << "no frame";
+    RenderSettings::Reset();
 }
 
 }  // namespace
