@@ -72,6 +72,7 @@ struct SpeedCase {
     bool right;
     float specify;
     float lo, hi;  // allowed speed
+    float yaw = 0;  // degrees about the vertical: its own right axis turns with it
 };
 
 TEST_F(SceneryTest, CloudDriftsAtItsSpeedAlongItsOwnAxis) {
@@ -80,11 +81,17 @@ TEST_F(SceneryTest, CloudDriftsAtItsSpeedAlongItsOwnAxis) {
         {"fixed left", false, 0.5f, 0.5f, 0.5f},
         {"random right", true, 0, 0.1f, 0.2f},
         {"random left", false, 0, 0.1f, 0.2f},
+        {"fixed right, turned round", true, 0.5f, 0.5f, 0.5f, 180},
     };
     for (const SpeedCase& c : cases) {
         SCOPED_TRACE(c.name);
         Cloud* cloud = nullptr;
-        ASSERT_NE(Load([&](Scene& s) { cloud = &MakeCloud(s, {0, 1, 5}, c.right, c.specify); }), nullptr);
+        ASSERT_NE(Load([&](Scene& s) {
+                      cloud = &MakeCloud(s, {0, 1, 5}, c.right, c.specify);
+                      cloud->transform().SetEulerAngles({0, c.yaw, 0});
+                  }),
+                  nullptr);
+        const float along = (c.right ? 1.0f : -1.0f) * (c.yaw == 180 ? -1.0f : 1.0f);
         ASSERT_NE(cloud, nullptr);
         const float speed = cloud->m_fMoveSpeed;
         EXPECT_GE(speed, c.lo);
@@ -95,9 +102,9 @@ TEST_F(SceneryTest, CloudDriftsAtItsSpeedAlongItsOwnAxis) {
             Vector3 from = cloud->transform().position();
             Engine::RunFrames(120);
             Vector3 moved = cloud->transform().position() - from;
-            EXPECT_NEAR(moved.x, (c.right ? 2 : -2) * speed, 1e-3f);
-            EXPECT_FLOAT_EQ(moved.y, 0);
-            EXPECT_FLOAT_EQ(moved.z, 0);
+            EXPECT_NEAR(moved.x, along * 2 * speed, 1e-3f);
+            EXPECT_NEAR(moved.y, 0, 1e-5f);
+            EXPECT_NEAR(moved.z, 0, 1e-4f);
             EXPECT_FLOAT_EQ(cloud->m_fMoveSpeed, speed);
         }
         Engine::Reset();
