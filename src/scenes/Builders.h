@@ -4,4 +4,6 @@
 namespace scenes {
 void BuildSplashScene(Scene& scene);
 void BuildMasterScene(Scene& scene);
+// The master scene's "Cameras": edge markers, the main camera, the enemy inset and its border.
+GameObject& AddCameras(GameObject& parent);
 }  // namespace scenes

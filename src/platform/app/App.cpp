@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Animation.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/SceneDraw.h"
@@ -93,6 +94,18 @@ int Finish(const AppOptions& o, RenderContext* window, const std::string& why) {
 
 namespace App {
 
+void InstallFrameHooks() {
+    // Persistent: engine resets (tests, a second run) keep the slot wired, and it is wired once.
+    static const int s_animationHook = Engine::AddFrameHook(
+        FrameSlot::Animation,
+        [](float scaled, float unscaled) {
+            Animation::Update(scaled, unscaled);
+            Particles::Update(scaled, unscaled);
+        },
+        HookLife::Persistent);
+    (void)s_animationHook;
+}
+
 void DrawFrame(RenderContext& ctx) {
     // The world's cameras in depth order, then the canvases; black under the canvases
     // when no camera is enabled.
@@ -104,11 +117,8 @@ void DrawFrame(RenderContext& ctx) {
 int Run(const AppOptions& o) {
     QuitSignals signals;
     if (o.seed) Random::InitState(*o.seed);
-    // Particles and trails step right after the tweens, where the frame's animation comes.
-    Engine::SetTweenHook([](float scaled, float unscaled) {
-        Tweens::Update(scaled, unscaled);
-        Particles::Update(scaled, unscaled);
-    });
+    InstallFrameHooks();
+    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
     Input::SetPointerOverUIProvider([](Vector2 p) { return UI::IsOverGraphic(p); });
 
     // Why the loop ended, for the log; empty while it runs.

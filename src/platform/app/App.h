@@ -16,6 +16,9 @@ struct AppOptions {
 class RenderContext;
 
 namespace App {
+// Wires the drawing module's per-frame steps (animators, skeletons, particles, trails) into
+// the engine's animation slot, once for the process. Run calls it.
+void InstallFrameHooks();
 // One frame's picture: the enabled cameras in depth order (black without any), then the
 // canvases of the loaded scenes.
 void DrawFrame(RenderContext& ctx);
