@@ -13,6 +13,7 @@
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/SceneDraw.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UI.h"
 
@@ -91,7 +92,13 @@ int Finish(const AppOptions& o, RenderContext* window, const std::string& why) {
 
 namespace App {
 
-void DrawFrame(RenderContext& ctx) { UI::DrawFrame(ctx, Color::Black()); }
+void DrawFrame(RenderContext& ctx) {
+    // The world's cameras in depth order, then the canvases; black under the canvases
+    // when no camera is enabled.
+    UI::DrawFrame(ctx, [](RenderContext& c) {
+        if (!SceneDraw::DrawCameras(c)) c.Clear(Color::Black());
+    });
+}
 
 int Run(const AppOptions& o) {
     QuitSignals signals;

@@ -16,7 +16,8 @@ struct AppOptions {
 class RenderContext;
 
 namespace App {
-// One frame's picture: the canvases of the loaded scenes over black.
+// One frame's picture: the enabled cameras in depth order (black without any), then the
+// canvases of the loaded scenes.
 void DrawFrame(RenderContext& ctx);
 // Runs until the window is closed, the game quits or the budget is spent; runs the quit
 // callbacks; returns the process exit code.

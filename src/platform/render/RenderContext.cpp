@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <list>
 #include <map>
 #include <tuple>
@@ -90,6 +91,7 @@ constexpr int64_t kMaxScaledPixels = 2ll * RenderContext::kLogicalWidth * Render
 
 struct RenderContext::Impl {
     SDL_Window* window = nullptr;
+    SDL_Rect clip{0, 0, RenderContext::kLogicalWidth, RenderContext::kLogicalHeight};  // where draws may land
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool ownsVideo = false;
@@ -116,9 +118,21 @@ struct RenderContext::Impl {
     };
     std::unordered_map<TextKey, TextEntry, TextKeyHash> texts;
     std::list<TextKey> textOrder;  // oldest first: the cache is bounded
+    // World sprites: the same pictures filtered when stretched.
+    std::unordered_map<uint64_t, SDL_Texture*> smoothSprites;
+    // Sky gradients: one column per colour set and height; a few are alive at once.
+    struct GradientEntry {
+        std::vector<uint32_t> colors;
+        int height;
+        SDL_Texture* tex;
+    };
+    std::list<GradientEntry> gradients;  // most recently used first
+    std::vector<int> shadedScratch;
 
     ~Impl() {
         for (auto& [id, t] : sprites) SDL_DestroyTexture(t);
+        for (auto& [id, t] : smoothSprites) SDL_DestroyTexture(t);
+        for (auto& g : gradients) SDL_DestroyTexture(g.tex);
         for (auto& [k, e] : scaled) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.tex);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -165,6 +179,42 @@ struct RenderContext::Impl {
         scaled[key] = {t, bytes};
         scaledOrder.push_back(key);
         scaledBytes += bytes;
+        return t;
+    }
+
+    SDL_Texture* Smooth(const Sprite& sprite) {
+        auto it = smoothSprites.find(sprite.id());
+        if (it != smoothSprites.end()) return it->second;
+        SDL_Texture* t = Upload(renderer, sprite.image());
+        if (!t) return nullptr;
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        smoothSprites[sprite.id()] = t;
+        return t;
+    }
+
+    SDL_Texture* Gradient(const Color* colors, int count, int height) {
+        std::vector<uint32_t> key(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) key[i] = PackColor(colors[i]);
+        for (auto it = gradients.begin(); it != gradients.end(); ++it)
+            if (it->height == height && it->colors == key) {
+                gradients.splice(gradients.begin(), gradients, it);
+                return it->tex;
+            }
+        Image2D img(1, height);
+        for (int y = 0; y < height; ++y) {
+            // Pixel centres, so the first and last rows are the end colours' nearest.
+            float t = height > 1 ? static_cast<float>(y) / (height - 1) : 0.0f;
+            float f = t * (count - 1);
+            int i = std::min(count - 2, static_cast<int>(f));
+            img.At(0, y) = PackColor(Color::Lerp(colors[i], colors[i + 1], f - i));
+        }
+        SDL_Texture* t = Upload(renderer, img);
+        if (!t) return nullptr;
+        if (gradients.size() >= 8) {
+            SDL_DestroyTexture(gradients.back().tex);
+            gradients.pop_back();
+        }
+        gradients.push_front({std::move(key), height, t});
         return t;
     }
 
@@ -330,6 +380,273 @@ void RenderContext::DrawText(const std::string& s, const Rect& r, int fontSize, 
     m_impl->stats.blended++;
     SDL_Rect rr{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
     SDL_RenderCopy(m_impl->renderer, e->tex, nullptr, &rr);
+}
+
+static_assert(sizeof(Vertex2D) == sizeof(SDL_Vertex) && offsetof(Vertex2D, r) == offsetof(SDL_Vertex, color) &&
+                  offsetof(Vertex2D, uv) == offsetof(SDL_Vertex, tex_coord),
+              "Vertex2D must match the backend's vertex");
+
+namespace {
+SDL_BlendMode ToSdl(BlendMode m) {
+    switch (m) {
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+        case BlendMode::Blend: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+}  // namespace
+
+namespace {
+
+bool Uniform(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r && a.g == c.g && a.b == c.b && a.a == c.a;
+}
+
+// One flat-coloured triangle straight into an ARGB8888 surface: whole spans a row, the
+// pixels whose centres lie inside (left and top edges in, right and bottom out, so
+// triangles sharing an edge neither overlap nor leave a gap). SDL's own software
+// triangles test every pixel of the bounding box; spans cost a fraction of that.
+void FillFlatTriangle(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& v0, const Vertex2D& v1, const Vertex2D& v2,
+                      BlendMode mode) {
+    const Vertex2D* p[3] = {&v0, &v1, &v2};
+    std::sort(p, p + 3, [](const Vertex2D* a, const Vertex2D* b) { return a->position.y < b->position.y; });
+    const float x0 = p[0]->position.x, y0 = p[0]->position.y, x1 = p[1]->position.x, y1 = p[1]->position.y;
+    const float x2 = p[2]->position.x, y2 = p[2]->position.y;
+    if (!(y2 > y0)) return;  // flat (or not a number)
+    const uint32_t a = v0.a;
+    if (a == 0 && mode != BlendMode::None) return;
+    const uint32_t argb = a << 24 | static_cast<uint32_t>(v0.r) << 16 | static_cast<uint32_t>(v0.g) << 8 | v0.b;
+    const int rowFrom = std::max(clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
+    const int rowTo = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y2 - 0.5f)));  // exclusive
+    const float longSlope = (x2 - x0) / (y2 - y0);
+    const float topSlope = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
+    const float bottomSlope = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
+    const uint32_t inv = 255 - a;
+    const uint32_t sr = v0.r * a, sg = v0.g * a, sb = v0.b * a;
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        float xa = x0 + (yc - y0) * longSlope;
+        float xb = yc < y1 ? x0 + (yc - y0) * topSlope : x1 + (yc - y1) * bottomSlope;
+        if (xa > xb) std::swap(xa, xb);
+        int from = std::max(clip.x, static_cast<int>(std::ceil(xa - 0.5f)));
+        int to = std::min(clip.x + clip.w, static_cast<int>(std::ceil(xb - 0.5f)));
+        if (from >= to) continue;
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+        if (mode == BlendMode::None || a == 255) {
+            std::fill(row + from, row + to, argb | (mode == BlendMode::None ? 0u : 0xff000000u));
+        } else if (mode == BlendMode::Blend) {
+            for (int x = from; x < to; ++x) {
+                uint32_t d = row[x];
+                uint32_t r = (sr + ((d >> 16) & 0xff) * inv + 127) / 255, g = (sg + ((d >> 8) & 0xff) * inv + 127) / 255,
+                         b = (sb + (d & 0xff) * inv + 127) / 255, da = a + ((d >> 24) * inv + 127) / 255;
+                row[x] = da << 24 | r << 16 | g << 8 | b;
+            }
+        } else {  // Add
+            for (int x = from; x < to; ++x) {
+                uint32_t d = row[x];
+                uint32_t r = std::min(255u, ((d >> 16) & 0xff) + (sr + 127) / 255);
+                uint32_t g = std::min(255u, ((d >> 8) & 0xff) + (sg + 127) / 255);
+                uint32_t b = std::min(255u, (d & 0xff) + (sb + 127) / 255);
+                row[x] = (d & 0xff000000u) | r << 16 | g << 8 | b;
+            }
+        }
+    }
+}
+
+inline void BlendPixel(uint32_t& d, const Vertex2D& c, uint32_t a) {
+    if (a == 0) return;
+    const uint32_t inv = 255 - a;
+    uint32_t r = (c.r * a + ((d >> 16) & 0xff) * inv + 127) / 255, g = (c.g * a + ((d >> 8) & 0xff) * inv + 127) / 255,
+             b = (c.b * a + (d & 0xff) * inv + 127) / 255, da = a + ((d >> 24) * inv + 127) / 255;
+    d = da << 24 | r << 16 | g << 8 | b;
+}
+
+// The fringe outside one edge (p to q; the third corner r lies inside): each pixel whose
+// centre lies outside within a pixel of the edge takes the triangle's colour by how near
+// it is. Inside, the triangle is solid, so faces sharing an edge never let the backdrop
+// through; what is drawn later (nearer) covers the fringe as it covers anything.
+void SoftenEdge(SDL_Surface* s, const SDL_Rect& clip, const Vertex2D& p, const Vertex2D& q, const Vertex2D& r) {
+    const Vector2 a = p.position, b = q.position, d = b - a;
+    // An upright or level edge has no steps to hide (the tower's corners, a roof line).
+    if (std::fabs(d.x) < 1 || std::fabs(d.y) < 1) return;
+    // Nor has one wholly outside the clip.
+    if (std::max(a.x, b.x) + 1 < clip.x || std::min(a.x, b.x) - 1 > clip.x + clip.w ||
+        std::max(a.y, b.y) + 1 < clip.y || std::min(a.y, b.y) - 1 > clip.y + clip.h)
+        return;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y);
+    Vector2 n(d.y / len, -d.x / len);  // unit normal; turned to point away from r
+    if ((r.position.x - a.x) * n.x + (r.position.y - a.y) * n.y > 0) n = -n;
+    const uint32_t alpha = p.a;
+    auto at = [&](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x];
+    };
+    auto touch = [&](int x, int y) {
+        if (x < clip.x || y < clip.y || x >= clip.x + clip.w || y >= clip.y + clip.h) return;
+        float dist = (static_cast<float>(x) + 0.5f - a.x) * n.x + (static_cast<float>(y) + 0.5f - a.y) * n.y;
+        if (dist <= 0 || dist >= 1) return;  // inside (drawn solid) or beyond the fringe
+        BlendPixel(at(x, y), p, static_cast<uint32_t>(static_cast<float>(alpha) * (1 - dist) + 0.5f));
+    };
+    if (std::fabs(d.y) >= std::fabs(d.x)) {
+        // Steep: a row at a time, the one or two pixels on the outer side.
+        const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        const float slope = d.x / d.y;
+        const int step = n.x > 0 ? 1 : -1;
+        for (int y = std::max(clip.y, static_cast<int>(std::ceil(y0 - 0.5f)));
+             y < std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1 - 0.5f))); ++y) {
+            float xe = a.x + (static_cast<float>(y) + 0.5f - a.y) * slope;
+            int x = step > 0 ? static_cast<int>(std::ceil(xe - 0.5f)) : static_cast<int>(std::ceil(xe - 0.5f)) - 1;
+            touch(x, y);
+            touch(x + step, y);
+        }
+    } else {
+        const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        const float slope = d.y / d.x;
+        const int step = n.y > 0 ? 1 : -1;
+        for (int x = std::max(clip.x, static_cast<int>(std::ceil(x0 - 0.5f)));
+             x < std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1 - 0.5f))); ++x) {
+            float ye = a.y + (static_cast<float>(x) + 0.5f - a.x) * slope;
+            int y = step > 0 ? static_cast<int>(std::ceil(ye - 0.5f)) : static_cast<int>(std::ceil(ye - 0.5f)) - 1;
+            touch(x, y);
+            touch(x, y + step);
+        }
+    }
+}
+
+}  // namespace
+
+void RenderContext::DrawGeometry(const Sprite* sprite, const Vertex2D* vertices, int vertexCount, const int* indices,
+                                 int indexCount, BlendMode blend, bool smooth, const uint8_t* softEdges) {
+    if (vertexCount <= 0 || (indices && indexCount < 3)) return;
+    SDL_Texture* t = nullptr;
+    if (sprite) {
+        t = smooth ? m_impl->Smooth(*sprite) : m_impl->Native(*sprite);
+        if (!t) return;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, ToSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, ToSdl(blend));
+    }
+    m_impl->stats.geometryCalls++;
+    m_impl->stats.triangles += (indices ? indexCount : vertexCount) / 3;
+    if (!sprite && m_impl->surface && m_impl->surface->format->format == kFormat) {
+        DrawSoftwareGeometry(vertices, vertexCount, indices, indexCount, blend, softEdges);
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    if (SDL_RenderGeometry(m_impl->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
+                           indices ? indexCount : 0) != 0) {
+        static bool logged = false;  // once: it would repeat every frame
+        if (!logged) Log::Error("Drawing triangles failed: {}", SDL_GetError());
+        logged = true;
+    }
+    if (!sprite) SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+}
+
+void RenderContext::DrawSoftwareGeometry(const Vertex2D* v, int vertexCount, const int* indices, int indexCount,
+                                         BlendMode blend, const uint8_t* softEdges) {
+    // What SDL has queued lands first: the surface is written here directly.
+    SDL_RenderFlush(m_impl->renderer);
+    SDL_Surface* s = m_impl->surface;
+    const int count = indices ? indexCount : vertexCount;
+    // Shaded triangles (colours differing by corner) are SDL's; runs of them go in order.
+    std::vector<int>& shaded = m_impl->shadedScratch;
+    shaded.clear();
+    auto flushShaded = [&] {
+        if (shaded.empty()) return;
+        // SDL blends a triangle through a scratch surface of its own: opaque runs skip that.
+        bool opaque = true;
+        for (int k : shaded) opaque = opaque && v[k].a == 255;
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, opaque && blend == BlendMode::Blend ? SDL_BLENDMODE_NONE : ToSdl(blend));
+        if (SDL_RenderGeometry(m_impl->renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(v), vertexCount,
+                               shaded.data(), static_cast<int>(shaded.size())) != 0) {
+            static bool logged = false;
+            if (!logged) Log::Error("Drawing triangles failed: {}", SDL_GetError());
+            logged = true;
+        }
+        SDL_RenderFlush(m_impl->renderer);
+        shaded.clear();
+    };
+    bool locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+    for (int i = 0; i + 2 < count; i += 3) {
+        int i0 = indices ? indices[i] : i, i1 = indices ? indices[i + 1] : i + 1, i2 = indices ? indices[i + 2] : i + 2;
+        if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+        if (!Uniform(v[i0], v[i1], v[i2])) {
+            shaded.insert(shaded.end(), {i0, i1, i2});
+            continue;
+        }
+        if (!shaded.empty()) {
+            if (locked) SDL_UnlockSurface(s);
+            flushShaded();
+            locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+        }
+        FillFlatTriangle(s, m_impl->clip, v[i0], v[i1], v[i2], blend);
+        if (softEdges && softEdges[i / 3] && blend != BlendMode::Add)
+            for (int e = 0; e < 3; ++e)
+                if (softEdges[i / 3] & (1u << e)) {
+                    const Vertex2D* c[3] = {&v[i0], &v[i1], &v[i2]};
+                    SoftenEdge(s, m_impl->clip, *c[e], *c[(e + 1) % 3], *c[(e + 2) % 3]);
+                }
+    }
+    if (locked) SDL_UnlockSurface(s);
+    flushShaded();
+}
+
+void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int count) {
+    if (count <= 0) return;
+    if (count == 1) {
+        FillRect(r, colors[0]);
+        return;
+    }
+    SDL_Rect rr = ToSdl(r);
+    if (rr.w <= 0 || rr.h <= 0) return;
+    bool opaque = true;
+    for (int i = 0; i < count; ++i) opaque = opaque && colors[i].a >= 1;
+    if (m_impl->surface && opaque) {
+        // Software: a fill per band of rows of one colour (a memset each), instead of
+        // stretching the column over every pixel. The same rows as the picture's.
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_NONE);
+        uint32_t last = 0;
+        int bandFrom = 0;
+        for (int y = 0; y <= rr.h; ++y) {
+            uint32_t c = 0;
+            if (y < rr.h) {
+                float t = rr.h > 1 ? static_cast<float>(y) / (rr.h - 1) : 0.0f;
+                float f = t * (count - 1);
+                int i = std::min(count - 2, static_cast<int>(f));
+                c = PackColor(Color::Lerp(colors[i], colors[i + 1], f - i));
+            }
+            if (y > 0 && (y == rr.h || c != last)) {
+                SDL_SetRenderDrawColor(m_impl->renderer, last & 0xff, (last >> 8) & 0xff, (last >> 16) & 0xff, 255);
+                SDL_Rect band{rr.x, rr.y + bandFrom, rr.w, y - bandFrom};
+                SDL_RenderFillRect(m_impl->renderer, &band);
+                bandFrom = y;
+            }
+            last = c;
+        }
+        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
+        m_impl->stats.draws++;
+        return;
+    }
+    SDL_Texture* t = m_impl->Gradient(colors, count, rr.h);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    m_impl->stats.draws++;
+    if (!opaque) m_impl->stats.blended++;
+    SDL_RenderCopy(m_impl->renderer, t, nullptr, &rr);
+}
+
+void RenderContext::SetClipRect(const Rect* r) {
+    const SDL_Rect screen{0, 0, kLogicalWidth, kLogicalHeight};
+    if (!r) {
+        SDL_RenderSetClipRect(m_impl->renderer, nullptr);
+        m_impl->clip = screen;
+        return;
+    }
+    SDL_Rect rr = ToSdl(*r);
+    SDL_RenderSetClipRect(m_impl->renderer, &rr);
+    if (!SDL_IntersectRect(&rr, &screen, &m_impl->clip)) m_impl->clip = {0, 0, 0, 0};
 }
 
 void RenderContext::Present() {

@@ -1,6 +1,7 @@
 #pragma once
 // Where frames are drawn: a desktop window (scaled to fit, logical 720 x 1280) or an
 // offscreen surface (headless screenshots). Coordinates are logical pixels, y down.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,17 @@
 #include "platform/base/Math.h"
 #include "platform/base/Result.h"
 #include "platform/render/Sprite.h"
+
+// A corner of a triangle for DrawGeometry: logical pixels (y down), colour bytes
+// (straight alpha) and texture coordinates (0..1). Laid out as the backend wants it,
+// so a batch is handed over without a copy.
+struct Vertex2D {
+    Vector2 position;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    Vector2 uv{0, 0};
+};
+
+enum class BlendMode { None, Blend, Add };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
@@ -26,6 +38,18 @@ public:
     void FillRect(const Rect& r, Color c);
     void DrawSprite(const Sprite& sprite, const Rect& r, Color tint);
     void DrawText(const std::string& utf8, const Rect& r, int fontSize, Color c, TextAnchor anchor);
+    // Triangles (three indices each), untextured or textured with the sprite. A smooth
+    // sprite is filtered when stretched (world sprites); UI sprites keep the exact stretch.
+    // softEdges (optional, one a triangle, untextured): bit i softens the edge from corner
+    // i to i + 1 with a one-pixel fringe outside it, so outlines do not show stair-steps
+    // (the software surface; a GPU renderer draws them hard).
+    void DrawGeometry(const Sprite* sprite, const Vertex2D* vertices, int vertexCount, const int* indices,
+                      int indexCount, BlendMode blend, bool smooth = false, const uint8_t* softEdges = nullptr);
+    // A vertical gradient through the colours, evenly spaced from top to bottom, from a
+    // kept one-column picture (smooth at any height; no per-pixel work but the copy).
+    void FillVerticalGradient(const Rect& r, const Color* colorsTopToBottom, int count);
+    // Later draws only touch this rectangle (logical pixels, y down); null: everywhere.
+    void SetClipRect(const Rect* r);
     void Present();
     // The current picture as PNG (the offscreen surface, or the window's back buffer
     // before Present).
@@ -39,6 +63,8 @@ public:
         int draws = 0;      // fills, sprites and texts
         int blended = 0;    // of the draws, those blended over what lies below
         int resampled = 0;  // sprite draws stretched or tinted by the renderer, not from a kept copy
+        int geometryCalls = 0;  // DrawGeometry batches handed to the backend
+        int triangles = 0;      // in those batches
     };
     const DrawStats& stats() const;
     void ResetStats();
@@ -51,5 +77,7 @@ public:
 
 private:
     explicit RenderContext(std::unique_ptr<Impl> impl);
+    void DrawSoftwareGeometry(const Vertex2D* v, int vertexCount, const int* indices, int indexCount, BlendMode blend,
+                              const uint8_t* softEdges);
     std::unique_ptr<Impl> m_impl;
 };

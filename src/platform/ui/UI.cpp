@@ -30,7 +30,7 @@ bool UnderEnabledCanvas(GameObject& g) {
 // The canvases that draw on their own: a nested one is drawn by the walk of its root.
 std::vector<Canvas*> SortedRootCanvases() {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : Object::FindObjectsOfType<Canvas>())
+    for (Canvas* c : render_detail::RenderList<Canvas>::Items())
         if (c->isActiveAndEnabled() && !UnderEnabledCanvas(c->gameObject())) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -80,6 +80,10 @@ void DrawItems(RenderContext& ctx, const std::vector<DrawItem>& items, size_t fr
 
 }  // namespace
 
+Canvas::~Canvas() { render_detail::RenderList<Canvas>::Leave(this, m_slot); }
+void Canvas::OnEnable() { render_detail::RenderList<Canvas>::Join(this, m_slot); }
+void Canvas::OnDisable() { render_detail::RenderList<Canvas>::Leave(this, m_slot); }
+
 Rect RectTransform::WorldRect() const {
     // A canvas covers the screen; everything else sits in its parent's rectangle.
     if (gameObject().GetComponent<Canvas>()) return CanvasRect();
@@ -120,10 +124,14 @@ void DrawAll(RenderContext& ctx) {
 }
 
 void DrawFrame(RenderContext& ctx, Color background) {
+    DrawFrame(ctx, [background](RenderContext& c) { c.Clear(background); });
+}
+
+void DrawFrame(RenderContext& ctx, const std::function<void(RenderContext&)>& background) {
     std::vector<DrawItem> items = CollectDraws();
     bool covered = false;
     size_t from = FirstVisible(items, &covered);
-    if (!covered) ctx.Clear(background);
+    if (!covered && background) background(ctx);
     DrawItems(ctx, items, from);
 }
 

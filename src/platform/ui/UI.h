@@ -2,17 +2,28 @@
 // Screen-space UI: canvases, rect transforms, images and texts, drawn in hierarchy order.
 // Canvas coordinates are logical pixels with the origin at the bottom left (y up), as
 // input positions are.
+#include <functional>
 #include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/RenderList.h"
 
 // A screen-space canvas covering the whole logical screen; higher orders draw on top.
 // A canvas under another enabled canvas draws as part of it, in hierarchy order (its own
 // order is not used).
+// Enabled canvases keep themselves in a list, so a frame does not search the scenes.
 class Canvas : public Behaviour<Canvas> {
 public:
     int sortingOrder = 0;
+    ~Canvas() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    render_detail::ListSlot m_slot;
 };
 
 // Placement of a UI element inside its parent's rectangle (the canvas for top elements).
@@ -68,6 +79,9 @@ void DrawAll(RenderContext& ctx);
 // A whole frame: the background colour, then the canvases; the clear is skipped under an
 // opaque full-screen graphic.
 void DrawFrame(RenderContext& ctx, Color background);
+// A whole frame over a background of the caller's (the world's cameras); the background
+// is skipped under an opaque full-screen graphic.
+void DrawFrame(RenderContext& ctx, const std::function<void(RenderContext&)>& background);
 // Whether a raycast-target graphic lies under a canvas point.
 bool IsOverGraphic(Vector2 canvasPoint);
 // Adds a child with a RectTransform (and returns the object).

@@ -200,3 +200,77 @@ TEST_F(UITest, ChineseTextRasterizesWithTheGameFont) {
 }
 
 }  // namespace
+
+namespace {
+
+class UIRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Reset(); }
+    void TearDown() override { Engine::Reset(); }
+
+    static Image& FullScreenImage(GameObject& parent, Color c) {
+        GameObject& e = UI::CreateElement(parent, "Image");
+        e.GetComponent<RectTransform>()->Stretch();
+        Image& img = e.AddComponent<Image>();
+        img.color = c;
+        return img;
+    }
+    static int Draws() {
+        auto ctx = RenderContext::CreateOffscreen();
+        if (!ctx) return -1;
+        ctx->ResetStats();
+        UI::DrawAll(*ctx);
+        return ctx->stats().draws;
+    }
+};
+
+// Canvases are found through the list they keep of themselves: every way a canvas comes
+// and goes must reach it.
+TEST_F(UIRegistryTest, CanvasesComeAndGoWithTheirObjectAndComponent) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&, Canvas&)> hide, show;
+    };
+    const Case cases[] = {
+        {"object deactivated", [](GameObject& g, Canvas&) { g.SetActive(false); },
+         [](GameObject& g, Canvas&) { g.SetActive(true); }},
+        {"component disabled", [](GameObject&, Canvas& c) { c.SetEnabled(false); },
+         [](GameObject&, Canvas& c) { c.SetEnabled(true); }},
+        {"parent deactivated",
+         [](GameObject& g, Canvas&) { g.transform().parent()->gameObject().SetActive(false); },
+         [](GameObject& g, Canvas&) { g.transform().parent()->gameObject().SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject& root = GameObject::Create("Root");
+        GameObject& g = root.CreateChild("Canvas");
+        Canvas& canvas = g.AddComponent<Canvas>();
+        FullScreenImage(g, Color(1, 0, 0, 1));
+        EXPECT_EQ(Draws(), 1);
+        EXPECT_TRUE(UI::IsOverGraphic({360, 640}));
+        c.hide(g, canvas);
+        EXPECT_EQ(Draws(), 0);
+        EXPECT_FALSE(UI::IsOverGraphic({360, 640}));
+        c.show(g, canvas);
+        EXPECT_EQ(Draws(), 1);
+        EXPECT_TRUE(UI::IsOverGraphic({360, 640}));
+    }
+}
+
+TEST_F(UIRegistryTest, ADestroyedOrUnloadedCanvasIsGoneAndACopyDrawsOnItsOwn) {
+    GameObject& tmpl = Object::CreateTemplate("Panel");
+    tmpl.AddComponent<Canvas>();
+    FullScreenImage(tmpl, Color(0, 1, 0, 0.5f));
+    EXPECT_EQ(Draws(), 0);  // a template draws nothing
+    GameObject& a = Object::Instantiate(tmpl);
+    Object::Instantiate(tmpl);
+    EXPECT_EQ(Draws(), 2);
+    Object::Destroy(a);
+    Engine::Frame(1 / 60.0f);
+    EXPECT_EQ(Draws(), 1);
+    Engine::Reset();  // everything goes without a disable step
+    EXPECT_EQ(Draws(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/app/App.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/SceneDraw.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+
+const Color kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1), kBlue(0, 0, 1, 1), kSky(0.2f, 0.4f, 0.6f, 1);
+
+class SceneDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        RenderSettings::Reset();
+        ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+    }
+    void TearDown() override {
+        Engine::Reset();
+        RenderSettings::Reset();
+    }
+
+    // A camera at z = -10 looking along +z, as the game's cameras stand.
+    Camera& MakeCamera(float size = 5, Vector3 pos = {0, 0, -10}, Color clear = kSky) {
+        GameObject& g = GameObject::Create("Camera");
+        g.transform().SetPosition(pos);
+        Camera& c = g.AddComponent<Camera>();
+        c.orthographicSize = size;
+        c.backgroundColor = clear;
+        return c;
+    }
+    MeshRenderer& MakeMesh(MeshPtr mesh, Color color, Vector3 pos = {0, 0, 0}, Shading shading = Shading::Unlit) {
+        GameObject& g = GameObject::Create(mesh->name);
+        g.transform().SetPosition(pos);
+        g.AddComponent<MeshFilter>().mesh = std::move(mesh);
+        MeshRenderer& r = g.AddComponent<MeshRenderer>();
+        r.SetSharedMaterial(MakeMaterial(color, shading));
+        return r;
+    }
+    // A picture pixel, y down from the top of the screen.
+    Color Pixel(const Image2D& img, int x, int y) { return UnpackColor(img.At(x, y)); }
+    static bool Near(Color a, Color b, float tol = 0.02f) {
+        return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+    }
+    Image2D Draw() {
+        App::DrawFrame(*ctx);
+        return ctx->Capture();
+    }
+
+    std::unique_ptr<RenderContext> ctx;
+};
+
+#define EXPECT_COLOR(got, want)                                                                                  \
+    EXPECT_TRUE(Near(got, want)) << "got (" << (got).r << ", " << (got).g << ", " << (got).b << ") want (" << (want).r \
+                                 << ", " << (want).g << ", " << (want).b << ")"
+
+TEST_F(SceneDrawTest, WorldAndScreenPointsRoundTripAndLandWhereTheViewPutsThem) {
+    struct Case {
+        const char* name;
+        float size;
+        Vector3 pos;
+        Vector3 euler;  // camera turn
+        Rect rect;
+        Vector3 world;
+        Vector3 screen;  // expected: logical pixels, origin bottom left; z the distance
+    };
+    const Case cases[] = {
+        {"centre", 5, {0, 0, -10}, {0, 0, 0}, {0, 0, 1, 1}, {0, 0, 0}, {360, 640, 10}},
+        {"top edge", 5, {0, 0, -10}, {0, 0, 0}, {0, 0, 1, 1}, {0, 5, 0}, {360, 1280, 10}},
+        {"right edge: the width follows the aspect", 5, {0, 0, -10}, {0, 0, 0}, {0, 0, 1, 1}, {5 * 720.0f / 1280, 0, 2}, {720, 640, 12}},
+        {"moved camera", 6, {3, 30, -10}, {0, 0, 0}, {0, 0, 1, 1}, {3, 33, 0}, {360, 960, 10}},
+        {"inset in the top right quarter", 2, {0, 0, -10}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0}, {540, 960, 10}},
+        {"inset, its top edge", 2, {0, 0, -10}, {0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 2, 0}, {540, 1280, 10}},
+        {"camera rolled a quarter turn", 5, {0, 0, -10}, {0, 0, 90}, {0, 0, 1, 1}, {0, 2.5f, 0}, {360 + 320, 640, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Camera& cam = MakeCamera(c.size, c.pos);
+        cam.transform().SetEulerAngles(c.euler);
+        cam.rect = c.rect;
+        Vector3 s = cam.WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-3f);
+        Vector3 back = cam.ScreenToWorldPoint(s);
+        EXPECT_NEAR(glm::length(back - c.world), 0, 1e-3f);
+        Vector3 vp = cam.WorldToViewportPoint(c.world);
+        EXPECT_NEAR(glm::length(cam.ViewportToWorldPoint(vp) - c.world), 0, 1e-3f);
+    }
+}
+
+TEST_F(SceneDrawTest, ViewportCornersAreTheEdgesOfTheView) {
+    Camera& cam = MakeCamera(4, {1, 2, -10});
+    Vector3 left = cam.ViewportToWorldPoint({0, 0.5f, 0});
+    Vector3 right = cam.ViewportToWorldPoint({1, 0.5f, 0});
+    EXPECT_NEAR(left.x, 1 - 4 * 720.0f / 1280, 1e-4f);
+    EXPECT_NEAR(right.x, 1 + 4 * 720.0f / 1280, 1e-4f);
+    EXPECT_NEAR(left.y, 2, 1e-4f);
+    EXPECT_NEAR(left.z, -10, 1e-4f);
+    EXPECT_EQ(Screen::width(), 720);
+    EXPECT_EQ(Screen::height(), 1280);
+}
+
+TEST_F(SceneDrawTest, ABoxShowsItsColourWhereItStandsAndTheClearColourElsewhere) {
+    MakeCamera(5);
+    MakeMesh(MeshBuilder::Box({2, 2, 2}), kRed);  // 2 units of 10 high: 256 px square at the centre
+    Image2D img = Draw();
+    EXPECT_COLOR(Pixel(img, 360, 640), kRed);
+    EXPECT_COLOR(Pixel(img, 360 - 120, 640 - 120), kRed);
+    EXPECT_COLOR(Pixel(img, 360 - 140, 640), kSky);
+    EXPECT_COLOR(Pixel(img, 360, 640 + 140), kSky);
+    EXPECT_COLOR(Pixel(img, 10, 10), kSky);
+}
+
+TEST_F(SceneDrawTest, EveryPrimitiveShapeShowsItsFrontToTheCamera) {
+    struct Case {
+        const char* name;
+        MeshPtr mesh;
+    };
+    const Case cases[] = {
+        {"box", MeshBuilder::Box({2, 2, 2})},
+        {"wedge", MeshBuilder::Wedge({2, 2, 2})},
+        {"prism", MeshBuilder::Prism(6, 1, 2)},
+        {"cylinder", MeshBuilder::Cylinder(1, 2)},
+        {"cone", MeshBuilder::Cone(1, 2)},
+        {"quad", MeshBuilder::Quad(2, 2)},
+        {"flag", MeshBuilder::Flag(2, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        MakeCamera(5);
+        // Seen from a little above, as the tower is, so tops and slopes face the camera too.
+        MakeMesh(c.mesh, kRed, {c.mesh->name == "Flag" ? -1.0f : 0.0f, 0, 0});
+        Image2D img = Draw();
+        EXPECT_COLOR(Pixel(img, 360, 640 + 20), kRed);
+        // Closed shapes draw only their front: the back faces are never what shows.
+        EXPECT_GT(SceneDraw::LastStats().primitives, 0);
+        EXPECT_LE(SceneDraw::LastStats().primitives, std::max(2, c.mesh->triangleCount() / 2 + 2));
+    }
+}
+
+TEST_F(SceneDrawTest, OutlinesAreSoftAndFacesShowNoSeams) {
+    MakeCamera(5);
+    MeshRenderer& quad = MakeMesh(MeshBuilder::Quad(4, 4), kRed);
+    quad.transform().SetEulerAngles({0, 0, 30});  // slanted edges: stair-steps unless softened
+    Image2D img = Draw();
+    int partial = 0, seam = 0;
+    for (int y = 300; y < 980; ++y)
+        for (int x = 0; x < 720; ++x) {
+            Color c = Pixel(img, x, y);
+            bool red = Near(c, kRed), sky = Near(c, kSky);
+            if (!red && !sky) partial++;
+        }
+    // Along the face's diagonal (through the centre) every pixel is the face's own colour.
+    for (int d = -150; d <= 150; ++d) {
+        Vector3 p = Camera::main()->WorldToScreenPoint(quad.transform().TransformPoint({d / 100.0f, d / 100.0f, 0}));
+        seam += !Near(Pixel(img, static_cast<int>(p.x), 1280 - 1 - static_cast<int>(p.y)), kRed);
+    }
+    EXPECT_GT(partial, 1000);  // the outline of about 2,000 px is blended, not stepped
+    EXPECT_EQ(seam, 0);
+}
+
+TEST_F(SceneDrawTest, TheNearerTriangleWinsWhicheverWasMadeFirst) {
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near made first" : "far made first");
+        Engine::Reset();
+        MakeCamera(5);
+        if (nearFirst) MakeMesh(MeshBuilder::Quad(2, 2), kGreen, {0, 0, -1});
+        MakeMesh(MeshBuilder::Quad(4, 4), kRed, {0, 0, 1});
+        if (!nearFirst) MakeMesh(MeshBuilder::Quad(2, 2), kGreen, {0, 0, -1});
+        Image2D img = Draw();
+        EXPECT_COLOR(Pixel(img, 360, 640), kGreen);
+        EXPECT_COLOR(Pixel(img, 360 + 180, 640), kRed);
+    }
+}
+
+TEST_F(SceneDrawTest, ASmallPieceInFrontOfABigFaceShowsFromAnAngle) {
+    // A ladder rail just in front of a wall block, seen from aside and above, as the
+    // tower's ladders are: the wall's big triangles reach nearer than the rail's middle.
+    struct Case {
+        const char* name;
+        Vector3 euler;
+        float railX;
+    };
+    const Case cases[] = {
+        {"turned left, rail on the left", {15, -30, 0}, -0.4f},
+        {"turned left, rail on the right", {15, -30, 0}, 0.4f},
+        {"turned right, rail on the left", {15, 30, 0}, -0.4f},
+        {"turned right, rail on the right", {15, 30, 0}, 0.4f},
+        {"from below", {-15, 20, 0}, -1.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Camera& cam = MakeCamera(6);
+        cam.transform().SetEulerAngles(c.euler);
+        cam.transform().SetPosition(cam.transform().rotation() * Vector3(0, 0, -30));
+        MakeMesh(MeshBuilder::Box({4, 2.5f, 4}), kRed);
+        MakeMesh(MeshBuilder::Box({0.15f, 2.5f, 0.15f}), kGreen, {c.railX, 0, -2.15f});
+        Image2D img = Draw();
+        for (float y : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+            Vector3 s = cam.WorldToScreenPoint({c.railX, y, -2.225f});
+            EXPECT_COLOR(Pixel(img, static_cast<int>(s.x), 1280 - 1 - static_cast<int>(s.y)), kGreen) << "at y " << y;
+        }
+    }
+}
+
+TEST_F(SceneDrawTest, SortingOrderDrawsOverWhateverTheDepth) {
+    MakeCamera(5);
+    MakeMesh(MeshBuilder::Quad(2, 2), kGreen, {0, 0, -1});
+    MeshRenderer& far = MakeMesh(MeshBuilder::Quad(4, 4), kRed, {0, 0, 1});
+    far.sortingOrder = 1;
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+}
+
+TEST_F(SceneDrawTest, TheCullingMaskHidesALayer) {
+    Camera& cam = MakeCamera(5);
+    MeshRenderer& box = MakeMesh(MeshBuilder::Box({2, 2, 2}), kRed);
+    box.gameObject().SetLayer(Layers::Terrain);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+    cam.cullingMask = ~Layers::Mask(Layers::Terrain);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kSky);
+    cam.cullingMask = Layers::Mask(Layers::Terrain);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+}
+
+TEST_F(SceneDrawTest, CamerasDrawInDepthOrderAndAnInsetOnlyInItsViewport) {
+    Camera& a = MakeCamera(5, {0, 0, -10}, kRed);
+    Camera& b = MakeCamera(5, {0, 0, -10}, kGreen);
+    a.depth = 1;  // made first but drawn last
+    b.depth = 0;
+    EXPECT_COLOR(Pixel(Draw(), 100, 100), kRed);
+    a.depth = -1;
+    EXPECT_COLOR(Pixel(Draw(), 100, 100), kGreen);
+
+    // An inset over the main view: the top left quarter, clearing nothing, showing a box
+    // of its own layer far from the main view.
+    a.SetEnabled(false);
+    Camera& inset = MakeCamera(1, {50, 0, -10});
+    inset.depth = 5;
+    inset.rect = {0, 0.75f, 0.25f, 0.25f};
+    inset.clearFlags = CameraClearFlags::Nothing;
+    MakeMesh(MeshBuilder::Box({4, 4, 4}), kBlue, {50, 0, 0});
+    Image2D img = Draw();
+    EXPECT_COLOR(Pixel(img, 90, 160), kBlue);    // inside the inset (top left of the screen)
+    EXPECT_COLOR(Pixel(img, 360, 640), kGreen);  // the main view, untouched
+    EXPECT_COLOR(Pixel(img, 200, 160), kGreen);  // right of the inset: the blue box is cut at its edge
+    EXPECT_EQ(SceneDraw::LastStats().cameras, 2);
+}
+
+TEST_F(SceneDrawTest, TheSkyGradientRunsFromTopToBottom) {
+    struct Case {
+        const char* name;
+        std::vector<Color> colors;
+        Color middle;
+    };
+    const Color top(0.2f, 0.4f, 0.9f, 1), mid(0.9f, 0.6f, 0.3f, 1), bottom(0.9f, 0.9f, 0.8f, 1);
+    const Case cases[] = {
+        {"two colours", {top, bottom}, Color::Lerp(top, bottom, 0.5f)},
+        {"three colours", {top, mid, bottom}, mid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Camera& cam = MakeCamera(5);
+        cam.clearFlags = CameraClearFlags::Skybox;
+        RenderSettings::skybox() = MakeSkyMaterial(c.colors);
+        Image2D img = Draw();
+        EXPECT_COLOR(Pixel(img, 360, 0), top);
+        EXPECT_COLOR(Pixel(img, 360, 1279), bottom);
+        EXPECT_TRUE(Near(Pixel(img, 360, 640), c.middle, 0.03f));
+        // Smooth: neighbouring rows never jump by more than one step of the bytes.
+        for (int y = 1; y < 1280; ++y) {
+            uint32_t p = img.At(200, y), q = img.At(200, y - 1);
+            for (int k = 0; k < 24; k += 8)
+                ASSERT_LE(std::abs(static_cast<int>((p >> k) & 0xff) - static_cast<int>((q >> k) & 0xff)), 1) << "row " << y;
+        }
+        // The camera's own sky wins over the scene's.
+        cam.skybox = MakeSkyMaterial({kRed, kRed});
+        EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+    }
+}
+
+TEST_F(SceneDrawTest, LitFacesTowardsTheLightAreBrighterAndUnlitOnesKeepTheirColour) {
+    Camera& cam = MakeCamera(5);
+    cam.transform().SetEulerAngles({30, -45, 0});  // looking down at a corner: three faces
+    cam.transform().SetPosition(cam.transform().rotation() * Vector3(0, 0, -10));
+    RenderSettings::light().direction = {0, -1, 0};  // straight down: the top is lit fully
+    MeshRenderer& box = MakeMesh(MeshBuilder::Box({3, 3, 3}), Color(0.8f, 0.8f, 0.8f, 1), {0, 0, 0}, Shading::Lit);
+    Image2D img = Draw();
+    Vector3 top = cam.WorldToScreenPoint({0, 1.5f, 0});
+    Vector3 side = cam.WorldToScreenPoint({-0.8f, -0.5f, -1.5f});
+    Color t = Pixel(img, static_cast<int>(top.x), 1280 - static_cast<int>(top.y));
+    Color s = Pixel(img, static_cast<int>(side.x), 1280 - static_cast<int>(side.y));
+    EXPECT_GT(t.r, s.r + 0.2f);
+    box.material().shading = Shading::Unlit;
+    img = Draw();
+    EXPECT_COLOR(Pixel(img, static_cast<int>(side.x), 1280 - static_cast<int>(side.y)), Color(0.8f, 0.8f, 0.8f, 1));
+}
+
+TEST_F(SceneDrawTest, AnInstanceMaterialChangesOnlyItsOwnRenderer) {
+    MakeCamera(5);
+    MaterialPtr shared = MakeMaterial(kRed, Shading::Unlit);
+    MeshRenderer& left = MakeMesh(MeshBuilder::Quad(2, 2), kRed, {-2, 0, 0});
+    MeshRenderer& right = MakeMesh(MeshBuilder::Quad(2, 2), kRed, {2, 0, 0});
+    left.SetSharedMaterial(shared);
+    right.SetSharedMaterial(shared);
+    right.material().color = kGreen;
+    EXPECT_EQ(shared->color, kRed);
+    Image2D img = Draw();
+    EXPECT_COLOR(Pixel(img, 360 - 256, 640), kRed);
+    EXPECT_COLOR(Pixel(img, 360 + 256, 640), kGreen);
+    // Swapped at run time: the shared one comes back and the copy goes.
+    right.SetSharedMaterial(MakeMaterial(kBlue, Shading::Unlit));
+    EXPECT_FALSE(right.hasInstanceMaterial());
+    EXPECT_COLOR(Pixel(Draw(), 360 + 256, 640), kBlue);
+}
+
+TEST_F(SceneDrawTest, AMirroredObjectStillShowsItsOutside) {
+    MakeCamera(5);
+    MeshRenderer& box = MakeMesh(MeshBuilder::Box({2, 2, 2}), kRed);
+    box.transform().SetLocalScale({-1, 1, 1});
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+    EXPECT_LE(SceneDraw::LastStats().primitives, 6);
+}
+
+TEST_F(SceneDrawTest, SpritesStandWhereTheirPixelsPerUnitPutThemAndFlip) {
+    MakeCamera(5);  // 128 px a unit
+    Image2D img(64, 32, kRed);
+    img.FillRect(32, 0, 32, 32, kGreen);  // left half red, right half green
+    auto sprite = std::make_shared<Sprite>(std::move(img));
+    GameObject& g = GameObject::Create("Sprite");
+    SpriteRenderer& sr = g.AddComponent<SpriteRenderer>();
+    sr.sprite = sprite;
+    sr.pixelsPerUnit = 32;  // 2 x 1 units: 256 x 128 px
+    Bounds b = sr.bounds();
+    EXPECT_NEAR(b.size().x, 2, 1e-5f);
+    EXPECT_NEAR(b.size().y, 1, 1e-5f);
+    Image2D shot = Draw();
+    EXPECT_COLOR(Pixel(shot, 360 - 100, 640), kRed);
+    EXPECT_COLOR(Pixel(shot, 360 + 100, 640), kGreen);
+    EXPECT_COLOR(Pixel(shot, 360 + 140, 640), kSky);
+    EXPECT_COLOR(Pixel(shot, 360, 640 - 70), kSky);
+    sr.flipX = true;
+    shot = Draw();
+    EXPECT_COLOR(Pixel(shot, 360 - 100, 640), kGreen);
+    EXPECT_COLOR(Pixel(shot, 360 + 100, 640), kRed);
+    // A sprite behind a box is hidden by it; in front, it shows.
+    sr.flipX = false;
+    MakeMesh(MeshBuilder::Box({1, 1, 1}), kBlue, {0, 0, -1});
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kBlue);
+    g.transform().SetPosition({0, 0, -2});
+    EXPECT_COLOR(Pixel(Draw(), 360 - 20, 640), kRed);
+}
+
+TEST_F(SceneDrawTest, WithoutACameraTheFrameIsBlackUnderTheCanvasesAsBefore) {
+    Image2D img = Draw();
+    EXPECT_COLOR(Pixel(img, 360, 640), Color::Black());
+    Camera& cam = MakeCamera(5);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kSky);
+    cam.gameObject().SetActive(false);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), Color::Black());
+    EXPECT_EQ(Camera::allCamerasCount(), 0);
+    // A first camera that clears nothing draws over black, not over the last frame.
+    cam.gameObject().SetActive(true);
+    cam.clearFlags = CameraClearFlags::Nothing;
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), Color::Black());
+}
+
+TEST_F(SceneDrawTest, MainIsTheTaggedCamera) {
+    EXPECT_EQ(Camera::main(), nullptr);
+    Camera& first = MakeCamera();
+    Camera& tagged = MakeCamera();
+    EXPECT_EQ(Camera::main(), &first);
+    tagged.gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), &tagged);
+    tagged.SetEnabled(false);
+    EXPECT_EQ(Camera::main(), &first);
+}
+
+// Destroys what it is told to in its Update: renderers and cameras going mid-frame.
+class Destroyer : public Behaviour<Destroyer> {
+public:
+    std::vector<GameObject*> targets;
+    std::vector<Component*> components;
+    void Update() override {
+        for (GameObject* g : targets) Object::Destroy(*g);
+        for (Component* c : components) Object::Destroy(*c);
+        targets.clear();
+        components.clear();
+    }
+};
+
+TEST_F(SceneDrawTest, RenderersAndCamerasDestroyedMidFrameAreSafe) {
+    Camera& cam = MakeCamera(5);
+    MeshRenderer& box = MakeMesh(MeshBuilder::Box({2, 2, 2}), kRed);
+    MeshRenderer& other = MakeMesh(MeshBuilder::Box({1, 1, 1}), kGreen, {2, 0, 0});
+    GameObject& ps = GameObject::Create("Particles");
+    ps.AddComponent<ParticleSystem>().bursts = {{0, 20}};
+    ps.AddComponent<TrailRenderer>();
+    GameObject& spriteObj = GameObject::Create("Sprite");
+    spriteObj.AddComponent<SpriteRenderer>().sprite = std::make_shared<Sprite>(Image2D(8, 8, kBlue));
+    Engine::SetDrawHook([this] { App::DrawFrame(*ctx); });
+    Particles::Update(0.1f, 0.1f);
+
+    auto& d = GameObject::Create("Destroyer").AddComponent<Destroyer>();
+    d.targets = {&box.gameObject(), &ps, &spriteObj};
+    d.components = {&other};
+    Engine::Frame(1 / 60.0f);  // destroyed in Update, drawn in the same frame, gone at its end
+    Particles::Update(0.1f, 0.1f);
+    Image2D img = Draw();
+    EXPECT_COLOR(Pixel(img, 360, 640), kSky);
+    EXPECT_EQ(Particles::ActiveSystems(), 0);
+
+    d.targets = {&cam.gameObject()};
+    Engine::Frame(1 / 60.0f);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), Color::Black());
+    Engine::SetDrawHook(nullptr);
+}
+
+TEST_F(SceneDrawTest, AnInconsistentMeshIsSkippedNotRead) {
+    MakeCamera(5);
+    auto mesh = MeshBuilder::Box({2, 2, 2}, kRed);
+    mesh->triangles.push_back(0);
+    mesh->triangles.push_back(1);
+    mesh->triangles.push_back(999);  // out of range, normals not recalculated
+    MakeMesh(mesh, kRed);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kSky);
+    mesh->RecalculateNormals();
+    EXPECT_COLOR(Pixel(Draw(), 10, 10), kSky);  // the index is still out of range: nothing read past the end
+}
+
+TEST_F(SceneDrawTest, AnObjectCopiedFromATemplateDrawsOnItsOwn) {
+    MakeCamera(5);
+    GameObject& tmpl = Object::CreateTemplate("BoxTemplate");
+    tmpl.AddComponent<MeshFilter>().mesh = MeshBuilder::Box({2, 2, 2});
+    tmpl.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial(kRed, Shading::Unlit));
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kSky);  // a template draws nothing
+    GameObject& copy = Object::Instantiate(tmpl);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kRed);
+    copy.SetActive(false);
+    EXPECT_COLOR(Pixel(Draw(), 360, 640), kSky);
+}
+
+}  // namespace
