@@ -4,4 +4,5 @@
 namespace scenes {
 void BuildSplashScene(Scene& scene);
 void BuildMasterScene(Scene& scene);
+void BuildLevelScene(Scene& scene);
 }  // namespace scenes

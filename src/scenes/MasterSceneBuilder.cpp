@@ -2,6 +2,7 @@
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
 #include "platform/ui/UI.h"
+#include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
 
 namespace scenes {
@@ -16,6 +17,7 @@ void BuildMasterScene(Scene& scene) {
     data.m_bDebugOnlineSheet = kDebugOnlineSheet;  // the shipped sheets: the default asset folder
 
     GameObject& root = scene.CreateRoot("Root");
+    root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
     GameObject& bg = UI::CreateElement(ui, "Background");
