@@ -100,6 +100,16 @@ Status LevelMgr::SetLevel() {
         Log::Error("SetLevel: {}", look.error());
         return look;
     }
+    for (size_t l = 0; l < m_levelData.size(); ++l) {
+        const auto& enemy = m_levelData[l]->m_enemyData;
+        if (!enemy) continue;  // a level without footholds needs none
+        const size_t kind = static_cast<size_t>(enemy->m_category);
+        if (kind >= enemies->m_template_enemy.size() || !enemies->m_template_enemy[kind]) {
+            std::string why = fmt::format("{}: no enemy template for kind {}", LevelName(*m_levelData[l], l), kind);
+            Log::Error("SetLevel: {}", why);
+            return Status::Fail("SetLevel: " + why);
+        }
+    }
     factory->SetCastleCategory(m_iCastleDesignIdx, m_stageCategory);
     factory->CreateCastleFloor();
 

@@ -183,6 +183,10 @@ TEST_F(TowerTest, LevelsStackIntoBlocksWithFootholdsFacingInTurnAndTheTopLast) {
             EXPECT_FLOAT_EQ(enemy->transform().position().y, 2.5f * static_cast<float>(c.footholds[n].index));
         }
         EXPECT_EQ(mgr->_EnemyCount(), static_cast<int>(c.heights.size()));
+        EXPECT_EQ(mgr->GetStageName(0), "Stage_test");
+        LogCapture log;
+        EXPECT_EQ(mgr->GetStageName(static_cast<int>(c.heights.size())), "");
+        EXPECT_TRUE(log.HasContaining(LogLevel::Error, "GetStageName"));
     }
 }
 
@@ -580,6 +584,8 @@ TEST_F(TowerTest, ALookWithoutItsMeshesOrMaterialsIsRefusedNamingWhatIsMissing) 
         {"no sunset stone", 1, [](CastleFactory& f) { f.m_material_castleMat_sunset.clear(); }, "castle material"},
         {"no moving ladder", 0, [](CastleFactory& f) { f.m_template_ladders.resize(3); }, "m_template_ladders"},
         {"design out of range", 4, [](CastleFactory&) {}, "castle design 4"},
+        {"no cannon", 0, [](CastleFactory&) { EnemyFactory::getInstance()->m_template_enemy.resize(2); },
+         "Stage_cannon: no enemy template for kind 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,15 +593,14 @@ TEST_F(TowerTest, ALookWithoutItsMeshesOrMaterialsIsRefusedNamingWhatIsMissing) 
         ASSERT_NE(mgr, nullptr);
         c.spoil(Factory());
         LogCapture log;
-        mgr->InitializeLevelStat({Plain(3), Plain(4)}, c.design, STAGE_CATEGORY::RARE);
+        mgr->InitializeLevelStat({Plain(3), Plain(4, ENEMY_CATEGORY::CANNON, "Stage_cannon")}, c.design, STAGE_CATEGORY::RARE);
         mgr->Init();
         EXPECT_TRUE(log.HasContaining(LogLevel::Error, c.logged)) << c.logged;
         EXPECT_EQ(CastleOf(*mgr).childCount(), 0);
         EXPECT_EQ(ChildNamed(mgr->transform(), "CastleFloor"), nullptr);
-        // The next test case starts from a whole factory.
+        // The factories survive scene loads: the next case starts from whole ones.
+        Engine::Reset();
         Managers();
-        SceneManager::LoadScene("Master");
-        Engine::RunFrames(1);
     }
 }
 
