@@ -206,13 +206,26 @@ void LevelMgr::SetCastleHeight(int iHeight) {
     if (top) m_fTopPosY = top->transform().position().y;
     if (!m_levelData.empty() && m_levelData.front() && m_levelData.front()->m_enemyData) {
         Transform* enemies = transform().childCount() > 1 ? transform().GetChild(1) : nullptr;
-        if (enemies && enemies->childCount() > 0) Object::Destroy(enemies->GetChild(0)->gameObject(), kEditorDestroyDelay);
+        if (GameObject* old = enemies ? FirstStaying(*enemies) : nullptr) {
+            Object::Destroy(*old, kEditorDestroyDelay);
+            m_leaving.push_back(old);
+        }
         if (EnemyFactory* ef = EnemyFactory::getInstance()) {
             GameObject* enemy = ef->CreateEnemy(m_levelData.front()->m_enemyData, top, 0, true);
             if (m_listEnemyObjs.empty()) m_listEnemyObjs.push_back(enemy);
             else m_listEnemyObjs.front() = enemy;
         }
     }
+}
+
+GameObject* LevelMgr::FirstStaying(Transform& parent) {
+    std::erase_if(m_leaving, [](const Handle<GameObject>& h) { return !h; });
+    for (int i = 0; i < parent.childCount(); ++i) {
+        GameObject* g = &parent.GetChild(i)->gameObject();
+        if (g->IsDestroyQueued()) continue;
+        if (std::find(m_leaving.begin(), m_leaving.end(), Handle<GameObject>(g)) == m_leaving.end()) return g;
+    }
+    return nullptr;
 }
 
 GameObject* LevelMgr::FindInScene(const std::string& objName) const {

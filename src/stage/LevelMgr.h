@@ -56,4 +56,9 @@ protected:
 
 private:
     GameObject* FindInScene(const std::string& name) const;
+    // The first child of parent not already on its way out; null when none.
+    GameObject* FirstStaying(Transform& parent);
+    // Objects the editor's rebuild has sent off a moment from now: a second rebuild in
+    // that moment must not take one of them for the enemy it replaces.
+    std::vector<Handle<GameObject>> m_leaving;
 };

@@ -538,6 +538,22 @@ TEST_F(TowerTest, SetCastleHeightReplacesTheOldBlocksKeepsTheFloorAndForgetsTheO
     EXPECT_FLOAT_EQ(enemy->transform().position().y, 22.5f);
 }
 
+TEST_F(TowerTest, TwoRebuildsInOneMomentLeaveOneTowerWithOneEnemyOnItsTop) {
+    LevelMgr* mgr = Build({Plain(3)});
+    ASSERT_NE(mgr, nullptr);
+    mgr->SetCastleHeight(3);
+    mgr->SetCastleHeight(5);
+    Engine::RunFrames(3);
+    auto blocks = Blocks(*mgr);
+    EXPECT_EQ(CastleOf(*mgr).childCount(), 5);  // walls 2-5 and the top at 6
+    EXPECT_EQ(blocks[6]->name(), "CastleTop");
+    ASSERT_EQ(EnemiesOf(*mgr).childCount(), 1);
+    GameObject& enemy = EnemiesOf(*mgr).GetChild(0)->gameObject();
+    EXPECT_FLOAT_EQ(enemy.transform().position().y, 15.0f);
+    EXPECT_EQ(blocks[6]->GetComponent<Foothold>()->m_objEnemy.get(), &enemy);
+    EXPECT_EQ(mgr->m_listEnemyObjs.front().get(), &enemy);
+}
+
 // ---- refusals ----
 
 TEST_F(TowerTest, ALevelThatWouldReadOutOfRangeIsRefusedNamingItAndNothingIsBuilt) {
