@@ -311,7 +311,8 @@ MeshPtr MovingLadder() { return LadderShape("MovingLadder", Color(0.3f, 0.55f, 0
 
 MeshPtr Ground() {
     auto m = std::make_shared<Mesh>("Ground");
-    Box(*m, {80, 1, 40}, {0, -0.5f, 0}, Color(0.45f, 0.72f, 0.35f));
+    // Deep enough to fill the view below the tower's foot from the front too.
+    Box(*m, {80, 14, 40}, {0, -7.0f, 0}, Color(0.45f, 0.72f, 0.35f));
     // A path to the gate and a few tufts.
     Box(*m, {1.6f, 0.04f, 8}, {-0.9f, 0.02f, -6}, Color(0.8f, 0.7f, 0.5f));
     for (int k = 0; k < 10; ++k) {

@@ -56,16 +56,21 @@ protected:
 
 TEST_F(TowerPictureTest, EachDesignDrawsAStoneTowerWithLaddersEnemiesAndAFlagOnTheTop) {
     ASSERT_NE(ctx, nullptr);
+    // From above the ladder sides (+z and -x), and straight from the front (-z), where the
+    // enemies and their balconies face.
+    const Vector3 kLadderSide(-30, 12, 30), kFront(0, 0, -30);
     struct Case {
         int design;
         STAGE_CATEGORY look;
         const char* file;
+        Vector3 view;  // from the tower's middle to the camera
     };
     const Case cases[] = {
-        {0, STAGE_CATEGORY::NORMAL, "tower_design0_day.png"},
-        {1, STAGE_CATEGORY::RARE, "tower_design1_sunset.png"},
-        {2, STAGE_CATEGORY::NORMAL, "tower_design2_day.png"},
-        {3, STAGE_CATEGORY::EPIC, "tower_design3_night.png"},
+        {0, STAGE_CATEGORY::NORMAL, "tower_design0_day.png", kLadderSide},
+        {0, STAGE_CATEGORY::NORMAL, "tower_design0_front.png", kFront},
+        {1, STAGE_CATEGORY::RARE, "tower_design1_sunset.png", kLadderSide},
+        {2, STAGE_CATEGORY::NORMAL, "tower_design2_day.png", kLadderSide},
+        {3, STAGE_CATEGORY::EPIC, "tower_design3_night.png", kLadderSide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -79,11 +84,11 @@ TEST_F(TowerPictureTest, EachDesignDrawsAStoneTowerWithLaddersEnemiesAndAFlagOnT
         mgr->Init();
         ASSERT_EQ(mgr->m_listEnemyObjs.size(), 3u);
 
-        // Looking at the ladder sides (+z and -x) from above, the whole tower in view.
+        // The whole tower in view.
         const float topY = mgr->_TopPositionY();
         const Vector3 centre(0, topY * 0.5f + 1.0f, 0);
         GameObject& camObj = GameObject::Create("PictureCamera");
-        camObj.transform().SetPosition(centre + Vector3(-30, 12, 30));
+        camObj.transform().SetPosition(centre + c.view);
         camObj.transform().LookAt(centre);
         Camera& cam = camObj.AddComponent<Camera>();
         cam.orthographicSize = topY * 0.5f + 6.0f;
