@@ -20,7 +20,9 @@ const Vector3 kBlockColliderCenter(0, 1.25f, 0);
 // The knight's body enters this when he steps onto a foothold or the top.
 const Vector3 kFootholdTriggerSize(4.6f, 1.2f, 4.6f);
 const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
-const Vector3 kLadderColliderSize(0.9f, 2.5f, 0.2f);
+// Only the moving ladder is solid: the knight's ray into the wall finds it (rays skip
+// triggers); he climbs the fixed ones without touching anything.
+const Vector3 kMovingLadderColliderSize(0.9f, 2.5f, 0.3f);
 const Vector3 kSpearRest(0.9f, 1.5f, 1.3f);  // drawn in: only the tips show
 struct EnemyTuning {
     const char* name;
@@ -77,19 +79,18 @@ void FillCastleFactory(CastleFactory& f) {
     MeshChild(holdFloor, "Body", nullptr, nullptr);
     f.m_template_footHolds = {&hold, &holdFloor};
 
-    auto ladder = [&f](const char* name, MeshPtr mesh, MaterialPtr mat, int layer) -> GameObject& {
+    auto ladder = [&f](const char* name, MeshPtr mesh, MaterialPtr mat) -> GameObject& {
         GameObject& t = Object::CreateTemplate(name, f);
-        t.SetLayer(layer);
         t.AddComponent<MeshFilter>().mesh = std::move(mesh);
         t.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(mat));
-        BoxOn(t, kLadderColliderSize, Vector3(0, 0, 0), true);
         return t;
     };
     MeshPtr ladderMesh = Ladder();
-    f.m_template_ladders = {&ladder("Ladder", ladderMesh, nullptr, Layers::Default),
-                            &ladder("FootholdLadderA", ladderMesh, nullptr, Layers::Default),
-                            &ladder("FootholdLadderB", ladderMesh, nullptr, Layers::Default),
-                            &ladder("MovingLadder", MovingLadder(), MovingLadderMaterial(), Layers::MovingLadder)};
+    GameObject& moving = ladder("MovingLadder", MovingLadder(), MovingLadderMaterial());
+    moving.SetLayer(Layers::MovingLadder);
+    BoxOn(moving, kMovingLadderColliderSize, Vector3(0, 0, 0), false);
+    f.m_template_ladders = {&ladder("Ladder", ladderMesh, nullptr), &ladder("FootholdLadderA", ladderMesh, nullptr),
+                            &ladder("FootholdLadderB", ladderMesh, nullptr), &moving};
 
     GameObject& spear = Block(f, "SpearTrap", CASTLE_CATEGORY::SPEAR);
     spear.AddComponent<SpearTrap>();

@@ -12,6 +12,7 @@
 #include "core/GameMgr.h"
 #include "core/ParroxUtils.h"
 #include "platform/base/Random.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "scenes/Builders.h"
@@ -249,6 +250,29 @@ TEST_F(TowerTest, BlocksOfEachKindCarryTheirPartsLaddersAndFacing) {
     EXPECT_EQ(blocks[3]->transform().GetChild(0)->gameObject().GetComponent<MeshFilter>()->mesh, f.m_mesh_castleSpearTrap[0]);
     EXPECT_EQ(blocks[2]->transform().GetChild(0)->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(),
               f.m_material_castleMat_day[0]);
+}
+
+TEST_F(TowerTest, TheKnightsRayIntoTheWallFindsAMovingLadderAndNoFixedOne) {
+    Physics::Install();
+    auto level = MakeLevel({C::CASTLE, C::CASTLE, C::FOOTHOLD}, ENEMY_CATEGORY::ARCHER, "Stage_move", {L::MOVE, L::NORMAL, L::NORMAL});
+    LevelMgr* mgr = Build({level, Plain(3)});
+    ASSERT_NE(mgr, nullptr);
+    Engine::RunFrames(1);
+    auto blocks = Blocks(*mgr);
+    struct Case {
+        int index;
+        bool moving;
+    };
+    for (const Case& c : {Case{2, true}, Case{3, false}}) {
+        const Vector3 ladder = blocks[c.index]->GetComponent<Castle>()->m_ladderObject->transform().position();
+        RaycastHit hit;
+        const bool found = Physics::Raycast(ladder - Vector3(0, 0, 1.0f), Vector3(0, 0, 1), 10.0f,
+                                            Layers::Mask(Layers::MovingLadder), hit);
+        EXPECT_EQ(found, c.moving) << c.index;
+        if (found) {
+            EXPECT_EQ(hit.gameObject(), blocks[c.index]->GetComponent<Castle>()->m_ladderObject.get());
+        }
+    }
 }
 
 TEST_F(TowerTest, TheLookFollowsTheDesignAndCategory) {
