@@ -7,6 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
+#include "stage/LevelMgr.h"
 
 Transform* ParroxUtils::GetLevelSceneRoot() {
     for (int i = 0; i < SceneManager::sceneCount(); ++i) {
@@ -14,6 +15,17 @@ Transform* ParroxUtils::GetLevelSceneRoot() {
         if (!scene || !scene->isLoaded() || scene->name() != "Level") continue;
         auto roots = scene->GetRootGameObjects();
         if (!roots.empty()) return &roots.front()->transform();
+    }
+    return nullptr;
+}
+
+LevelMgr* ParroxUtils::GetLevelMgr() {
+    for (int i = 0; i < SceneManager::sceneCount(); ++i) {
+        Scene* scene = SceneManager::GetSceneAt(i);
+        if (!scene || !scene->isLoaded() || scene->name() != "Level") continue;
+        // The first such scene only, with roots or not.
+        auto roots = scene->GetRootGameObjects();
+        return roots.empty() ? nullptr : roots.front()->GetComponent<LevelMgr>();
     }
     return nullptr;
 }

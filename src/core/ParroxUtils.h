@@ -6,11 +6,15 @@
 #include "platform/base/Math.h"
 
 class Transform;
+class LevelMgr;
 
 class ParroxUtils {
 public:
     // First root of the first loaded "Level" scene that has roots; null when none.
     static Transform* GetLevelSceneRoot();
+    // The LevelMgr on that root; null when the scene is not loaded, has no root, or its
+    // first root has none.
+    static LevelMgr* GetLevelMgr();
     static bool IsSceneLoaded(const std::string& strSceneName);
     // The "Root" object of the "Master" scene; logs an error and returns null when missing.
     static Transform* GetMasterRoot();

@@ -8,8 +8,8 @@ void RegisterBuildScenes() {
     SceneManager::ClearRegistry();
     SceneManager::RegisterScene("Splash", BuildSplashScene);
     SceneManager::RegisterScene("Master", BuildMasterScene);
-    // Listed in the build; their contents arrive with the tower, the territory and the editor.
-    SceneManager::RegisterScene("Level", nullptr);
+    SceneManager::RegisterScene("Level", BuildLevelScene);
+    // Listed in the build; their contents arrive with the territory and the editor.
     SceneManager::RegisterScene("Occupy", nullptr);
     SceneManager::RegisterScene("MapTool", nullptr);
 }

@@ -4,6 +4,7 @@
 namespace scenes {
 void BuildSplashScene(Scene& scene);
 void BuildMasterScene(Scene& scene);
+void BuildLevelScene(Scene& scene);
 // The master scene's "Cameras": edge markers, the main camera, the enemy inset and its border.
 GameObject& AddCameras(GameObject& parent);
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include "platform/render/FollowCamera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UI.h"
+#include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
 #include "stage/MainCam.h"
 
@@ -109,6 +110,7 @@ void BuildMasterScene(Scene& scene) {
 
     GameObject& root = scene.CreateRoot("Root");
     AddCameras(root);
+    root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/format/Format.h"
 #include "platform/save/SaveFile.h"
 #include "stage/AssetBundleManager.h"
+#include "stage/LevelMgr.h"
 
 namespace {
 
@@ -585,12 +586,14 @@ int LevelDataMgr::DecideCastleDesign() {
 
 void LevelDataMgr::SetLevelScene() {
     Transform* root = ParroxUtils::GetLevelSceneRoot();
-    if (!root) {
-        Log::Error("SetLevelScene: the \"Level\" scene has no root to hand the levels to");
+    LevelMgr* lvlMgr = root ? root->gameObject().GetComponent<LevelMgr>() : nullptr;
+    if (!lvlMgr) {
+        Log::Error("SetLevelScene: the \"Level\" scene has no root with a LevelMgr to hand the levels to");
         return;
     }
     const int design = DecideCastleDesign();
-    // The tower builder on that root takes the selection, design and category here.
     Log::Info("SetLevelScene: {} levels, castle design {}, category {} for {}", m_cur_levelData.size(), design,
               static_cast<int>(m_cur_stageCategory), root->gameObject().name());
+    lvlMgr->InitializeLevelStat(m_cur_levelData, design, m_cur_stageCategory);
+    lvlMgr->Init();
 }

@@ -1,0 +1,368 @@
+#include "content/Castles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <string>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace content {
+namespace {
+
+constexpr float kHalf = 2.0f;   // half the body's width
+constexpr float kHeight = 2.5f; // one block
+
+struct Palette {
+    Color stone, dark, light, accent, wood, cloth, glass;
+};
+
+Palette PaletteOf(int design) {
+    switch (design) {
+        case 1:  // sandstone
+            return {{0.87f, 0.74f, 0.52f}, {0.74f, 0.6f, 0.4f}, {0.94f, 0.84f, 0.64f}, {0.78f, 0.36f, 0.22f},
+                    {0.56f, 0.38f, 0.22f}, {0.22f, 0.46f, 0.86f}, {0.2f, 0.16f, 0.14f}};
+        case 2:  // spiral whitestone with teal trim
+            return {{0.84f, 0.85f, 0.86f}, {0.7f, 0.72f, 0.75f}, {0.93f, 0.93f, 0.92f}, {0.2f, 0.62f, 0.62f},
+                    {0.6f, 0.42f, 0.26f}, {0.96f, 0.78f, 0.18f}, {0.14f, 0.2f, 0.26f}};
+        case 3:  // dark stone
+            return {{0.4f, 0.4f, 0.47f}, {0.3f, 0.3f, 0.36f}, {0.5f, 0.5f, 0.57f}, {0.45f, 0.6f, 0.3f},
+                    {0.42f, 0.3f, 0.2f}, {0.62f, 0.26f, 0.78f}, {0.95f, 0.72f, 0.3f}};
+        default:  // grey stone
+            return {{0.64f, 0.65f, 0.68f}, {0.52f, 0.53f, 0.57f}, {0.75f, 0.75f, 0.77f}, {0.7f, 0.3f, 0.24f},
+                    {0.56f, 0.38f, 0.22f}, {0.88f, 0.2f, 0.2f}, {0.16f, 0.16f, 0.22f}};
+    }
+}
+
+// A fixed scatter (not a game draw): the same design always gets the same stones.
+float Jitter(int a, int b) {
+    unsigned h = static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffff) / 65535.0f;
+}
+
+Matrix4 At(Vector3 p, Vector3 euler = {0, 0, 0}) {
+    return glm::translate(Matrix4(1.0f), p) * glm::mat4_cast(QuaternionFromEuler(euler));
+}
+
+void Add(Mesh& m, const MeshPtr& part, Vector3 p, Vector3 euler = {0, 0, 0}) { m.Append(*part, At(p, euler)); }
+
+void Box(Mesh& m, Vector3 size, Vector3 center, Color c, Vector3 euler = {0, 0, 0}) {
+    Add(m, MeshBuilder::Box(size, c), center, euler);
+}
+
+MeshPtr Done(MeshPtr m) {
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+// The four faces' stones, each face turned from the +z one; y from y0 to y0 + h.
+void FaceStones(Mesh& m, const Palette& p, int design, int seed, float y0, float h, float half) {
+    const int rows = 3;
+    const float rowH = h / rows;
+    for (int face = 0; face < 4; ++face) {
+        const float yaw = 90.0f * static_cast<float>(face);
+        for (int r = 0; r < rows; ++r) {
+            // Courses alternate their joints; a few stones stand out of each.
+            const float offset = (r % 2) ? 0.65f : 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                float pick = Jitter(seed * 31 + face * 7 + r, k + design * 5);
+                if (pick < 0.35f) continue;
+                float w = 0.9f + 0.5f * Jitter(face + 11, r * 3 + k + seed);
+                float x = -1.3f + 1.3f * static_cast<float>(k) + offset - 0.3f;
+                x = std::clamp(x, -half + w * 0.5f, half - w * 0.5f);
+                Color c = pick < 0.6f ? p.dark : (pick < 0.85f ? p.light : p.stone);
+                Vector3 local(x, y0 + rowH * (static_cast<float>(r) + 0.5f), half + 0.05f);
+                Vector3 world = glm::mat3_cast(QuaternionFromEuler({0, yaw, 0})) * local;
+                Box(m, {w, rowH * 0.8f, 0.12f}, world, c, {0, yaw, 0});
+            }
+        }
+    }
+}
+
+void Battlements(Mesh& m, const Palette& p, float y, float half, float size) {
+    const int per = 4;
+    for (int face = 0; face < 4; ++face) {
+        const float yaw = 90.0f * static_cast<float>(face);
+        for (int k = 0; k < per; ++k) {
+            float x = -half + size * 0.5f + (2 * half - size) * static_cast<float>(k) / (per - 1);
+            Vector3 world = glm::mat3_cast(QuaternionFromEuler({0, yaw, 0})) * Vector3(x, y + 0.3f, half - size * 0.5f);
+            Box(m, {size, 0.6f, size}, world, k % 2 ? p.stone : p.light, {0, yaw, 0});
+        }
+    }
+}
+
+// Design 2 stands on eight sides; the others are square.
+void Body(Mesh& m, const Palette& p, int design, float y0, float h, float half) {
+    if (design == 2) {
+        Add(m, MeshBuilder::Prism(8, half * 1.08f, h, p.stone), {0, y0 + h * 0.5f, 0}, {0, 22.5f, 0});
+        // A trim band that winds: each block's shift makes it read as a spiral.
+        Add(m, MeshBuilder::Prism(8, half * 1.14f, 0.18f, p.accent), {0, y0 + h - 0.12f, 0}, {0, 22.5f, 0});
+        return;
+    }
+    Box(m, {2 * half, h, 2 * half}, {0, y0 + h * 0.5f, 0}, p.stone);
+}
+
+}  // namespace
+
+MeshPtr CastleBrick(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleBrick_" + std::to_string(design));
+    Body(*m, p, design, 0, kHeight, kHalf - 0.05f);
+    if (design != 2) FaceStones(*m, p, design, 1, 0, kHeight, kHalf - 0.05f);
+    if (design == 1) Box(*m, {2 * kHalf + 0.12f, 0.16f, 2 * kHalf + 0.12f}, {0, 0.08f, 0}, p.dark);
+    if (design == 3) {
+        // Moss on one corner.
+        Box(*m, {0.5f, 1.2f, 0.5f}, {-kHalf + 0.15f, 0.6f, kHalf - 0.15f}, p.accent);
+    }
+    return Done(m);
+}
+
+MeshPtr CastleFloor(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleFloor_" + std::to_string(design));
+    const float half = kHalf + 0.5f;
+    Body(*m, p, design, -0.5f, 5.5f, half);
+    if (design != 2) FaceStones(*m, p, design, 7, 0.2f, 4.6f, half);
+    // Plinth and the gate on the front (-z) and the ladder side (+z).
+    Box(*m, {2 * half + 0.4f, 0.6f, 2 * half + 0.4f}, {0, -0.2f, 0}, p.dark);
+    for (float side : {-1.0f, 1.0f}) {
+        Box(*m, {1.5f, 2.0f, 0.1f}, {-0.9f, 1.1f, side * (half + 0.06f)}, p.wood);
+        Box(*m, {1.9f, 0.3f, 0.2f}, {-0.9f, 2.2f, side * (half + 0.1f)}, p.light);
+    }
+    // A cornice where the first level starts.
+    Box(*m, {2 * half + 0.3f, 0.3f, 2 * half + 0.3f}, {0, 4.85f, 0}, p.light);
+    return Done(m);
+}
+
+MeshPtr CastleTop(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleTop_" + std::to_string(design));
+    const float half = kHalf + 0.25f;
+    Box(*m, {2 * half, 0.4f, 2 * half}, {0, 0.2f, 0}, p.light);
+    Box(*m, {2 * half - 0.3f, 0.2f, 2 * half - 0.3f}, {0, -0.1f, 0}, p.dark);
+    Battlements(*m, p, 0.4f, half, 0.55f);
+    // A little roofed lookout at the back corner.
+    Box(*m, {1.1f, 1.2f, 1.1f}, {1.4f, 1.0f, 1.4f}, p.stone);
+    Add(*m, MeshBuilder::Cone(0.85f, 1.2f, 4, p.accent), {1.4f, 2.2f, 1.4f}, {0, 45, 0});
+    return Done(m);
+}
+
+MeshPtr CastleFootHold(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleFootHold_" + std::to_string(design));
+    const float half = kHalf - 0.05f;
+    // Floor and ceiling slabs, the back walls and a pillar at each front corner: the
+    // front stays open where the enemy stands.
+    Box(*m, {2 * half + 0.2f, 0.3f, 2 * half + 0.2f}, {0, 0.15f, 0}, p.light);
+    Box(*m, {2 * half + 0.3f, 0.35f, 2 * half + 0.3f}, {0, kHeight - 0.175f, 0}, p.light);
+    Box(*m, {2 * half, kHeight - 0.65f, 0.5f}, {0, kHeight * 0.5f, half - 0.25f}, p.stone);
+    Box(*m, {0.5f, kHeight - 0.65f, 2 * half}, {half - 0.25f, kHeight * 0.5f, 0}, p.stone);
+    for (float x : {-half + 0.25f, half - 0.25f})
+        Box(*m, {0.45f, kHeight - 0.65f, 0.45f}, {x, kHeight * 0.5f, -half + 0.25f}, p.dark);
+    Box(*m, {0.45f, kHeight - 0.65f, 0.45f}, {-half + 0.25f, kHeight * 0.5f, half - 0.25f}, p.dark);
+    return Done(m);
+}
+
+MeshPtr CastleFootHoldFloor(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleFootHoldFloor_" + std::to_string(design));
+    // A balcony out of the front-left corner, with a low rail.
+    Box(*m, {2.2f, 0.3f, 2.2f}, {-1.75f, 0.15f, -1.75f}, p.dark);
+    for (int k = 0; k < 4; ++k) {
+        float t = static_cast<float>(k) / 3.0f;
+        Box(*m, {0.2f, 0.6f, 0.2f}, {-2.75f, 0.6f, -0.75f - 2.0f * t}, p.light);
+        Box(*m, {0.2f, 0.6f, 0.2f}, {-0.75f - 2.0f * t, 0.6f, -2.75f}, p.light);
+    }
+    Box(*m, {0.2f, 0.15f, 2.2f}, {-2.75f, 0.95f, -1.75f}, p.accent);
+    Box(*m, {2.2f, 0.15f, 0.2f}, {-1.75f, 0.95f, -2.75f}, p.accent);
+    return Done(m);
+}
+
+MeshPtr CastleSpearTrap(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleSpearTrap_" + std::to_string(design));
+    Body(*m, p, design, 0, kHeight, kHalf - 0.05f);
+    if (design != 2) FaceStones(*m, p, design, 3, 0, kHeight, kHalf - 0.05f);
+    // The slot the spear comes out of, beside the ladder, ringed in iron.
+    Box(*m, {0.9f, 0.5f, 0.1f}, {0.9f, 1.5f, kHalf + 0.1f}, Color(0.1f, 0.1f, 0.12f));
+    Box(*m, {1.1f, 0.12f, 0.14f}, {0.9f, 1.81f, kHalf + 0.1f}, Color(0.35f, 0.35f, 0.4f));
+    Box(*m, {1.1f, 0.12f, 0.14f}, {0.9f, 1.19f, kHalf + 0.1f}, Color(0.35f, 0.35f, 0.4f));
+    return Done(m);
+}
+
+MeshPtr CastleFlag(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleFlag_" + std::to_string(design));
+    Add(*m, MeshBuilder::Cylinder(0.06f, 3.2f, 6, Color(0.45f, 0.32f, 0.2f)), {0, 1.6f, 0});
+    Add(*m, MeshBuilder::Prism(6, 0.12f, 0.16f, Color(0.95f, 0.8f, 0.25f)), {0, 3.26f, 0});
+    Add(*m, MeshBuilder::Flag(1.3f, 0.8f, 5, 0.14f, p.cloth), {0.05f, 2.7f, 0});
+    // A pale stripe on the cloth.
+    Add(*m, MeshBuilder::Flag(1.3f, 0.16f, 5, 0.14f, Color(0.98f, 0.96f, 0.9f)), {0.05f, 2.7f, -0.01f});
+    return Done(m);
+}
+
+std::vector<MeshPtr> CastleDecos(int design) {
+    const Palette p = PaletteOf(design);
+    const float z = kHalf + 0.04f;
+    std::vector<MeshPtr> out;
+    {  // an arched window
+        auto m = std::make_shared<Mesh>("Deco_Window_" + std::to_string(design));
+        Box(*m, {0.9f, 1.2f, 0.08f}, {-0.9f, 1.25f, z}, p.glass);
+        Add(*m, MeshBuilder::Prism(6, 0.45f, 0.08f, p.glass), {-0.9f, 1.85f, z}, {90, 0, 0});
+        Box(*m, {1.2f, 0.16f, 0.2f}, {-0.9f, 0.6f, z + 0.06f}, p.light);
+        out.push_back(Done(m));
+    }
+    {  // a banner
+        auto m = std::make_shared<Mesh>("Deco_Banner_" + std::to_string(design));
+        Box(*m, {1.2f, 0.1f, 0.12f}, {-0.9f, 2.2f, z + 0.06f}, p.wood);
+        Box(*m, {0.9f, 1.5f, 0.05f}, {-0.9f, 1.42f, z + 0.05f}, p.cloth);
+        Add(*m, MeshBuilder::Wedge({0.9f, 0.35f, 0.05f}, p.cloth), {-0.9f, 0.5f, z + 0.05f}, {180, 0, 0});
+        Box(*m, {0.3f, 0.3f, 0.06f}, {-0.9f, 1.6f, z + 0.09f}, Color(0.98f, 0.9f, 0.4f), {0, 0, 45});
+        out.push_back(Done(m));
+    }
+    {  // a pair of torches
+        auto m = std::make_shared<Mesh>("Deco_Torch_" + std::to_string(design));
+        for (float x : {-1.4f, -0.4f}) {
+            Box(*m, {0.14f, 0.5f, 0.3f}, {x, 1.2f, z + 0.12f}, p.wood);
+            Add(*m, MeshBuilder::Cone(0.14f, 0.35f, 5, Color(1.0f, 0.62f, 0.12f)), {x, 1.62f, z + 0.22f});
+            Add(*m, MeshBuilder::Cone(0.07f, 0.2f, 5, Color(1.0f, 0.92f, 0.4f)), {x, 1.6f, z + 0.3f});
+        }
+        out.push_back(Done(m));
+    }
+    {  // vines
+        auto m = std::make_shared<Mesh>("Deco_Vines_" + std::to_string(design));
+        const Color leaf(0.3f, 0.6f, 0.25f), leafDark(0.2f, 0.45f, 0.2f);
+        for (int k = 0; k < 6; ++k) {
+            float x = -1.5f + 0.35f * static_cast<float>(k % 3) + 0.2f * Jitter(k, design);
+            float y = 0.4f + 0.35f * static_cast<float>(k) + 0.1f * Jitter(design, k);
+            Box(*m, {0.45f, 0.4f, 0.08f}, {x, y, z + 0.04f}, k % 2 ? leaf : leafDark, {0, 0, 20.0f * Jitter(k, 3)});
+        }
+        Box(*m, {0.08f, 2.2f, 0.06f}, {-1.2f, 1.2f, z + 0.02f}, Color(0.35f, 0.28f, 0.16f));
+        out.push_back(Done(m));
+    }
+    // Each design shows three of the four kinds: torches on the dark castle, no vines
+    // on the sandstone.
+    switch (design) {
+        case 1: out.erase(out.begin() + 3); break;
+        case 3: out.erase(out.begin() + 1); break;
+        default: break;
+    }
+    return out;
+}
+
+MeshPtr CastleSideDeco(int design) {
+    const Palette p = PaletteOf(design);
+    auto m = std::make_shared<Mesh>("CastleSideDeco_" + std::to_string(design));
+    const float half = kHalf + 0.12f;
+    Box(*m, {2 * half, 0.22f, 2 * half}, {0, kHeight - 0.11f, 0}, p.light);
+    for (int face = 0; face < 4; ++face) {
+        const float yaw = 90.0f * static_cast<float>(face);
+        for (float x : {-1.2f, 0.0f, 1.2f}) {
+            Vector3 world = glm::mat3_cast(QuaternionFromEuler({0, yaw, 0})) * Vector3(x, kHeight - 0.35f, half - 0.05f);
+            Box(*m, {0.25f, 0.3f, 0.2f}, world, p.dark, {0, yaw, 0});
+        }
+    }
+    return Done(m);
+}
+
+MeshPtr Spear() {
+    auto m = std::make_shared<Mesh>("Spear");
+    const Color iron(0.72f, 0.74f, 0.8f), shaft(0.45f, 0.3f, 0.18f);
+    for (float x : {-0.22f, 0.22f}) {
+        Add(*m, MeshBuilder::Cylinder(0.06f, 1.2f, 6, shaft), {x, 0, 0.2f}, {90, 0, 0});
+        Add(*m, MeshBuilder::Cone(0.13f, 0.45f, 4, iron), {x, 0, 1.0f}, {90, 0, 0});
+    }
+    return Done(m);
+}
+
+MeshPtr Roller() {
+    auto m = std::make_shared<Mesh>("Roller");
+    const Color log(0.5f, 0.34f, 0.2f), ring(0.3f, 0.3f, 0.34f), spike(0.78f, 0.8f, 0.84f);
+    Add(*m, MeshBuilder::Cylinder(0.38f, 1.6f, 8, log), {0, 0, 0}, {0, 0, 90});
+    for (float x : {-0.75f, 0.75f}) Add(*m, MeshBuilder::Cylinder(0.42f, 0.14f, 8, ring), {x, 0, 0}, {0, 0, 90});
+    for (int k = 0; k < 8; ++k) {
+        const float a = 45.0f * static_cast<float>(k);
+        const float x = -0.5f + 0.33f * static_cast<float>(k % 4);
+        Vector3 dir(0, std::cos(a * Mathf::Deg2Rad), std::sin(a * Mathf::Deg2Rad));
+        Add(*m, MeshBuilder::Cone(0.1f, 0.35f, 4, spike), {x, dir.y * 0.5f, dir.z * 0.5f}, {a - 90, 0, 0});
+    }
+    // The arm back to the wall (the roller is turned half round: the wall lies at -z).
+    Box(*m, {0.18f, 0.18f, 1.6f}, {0.9f, 0, -0.8f}, ring);
+    return Done(m);
+}
+
+namespace {
+MeshPtr LadderShape(const char* name, Color rail, Color rung) {
+    auto m = std::make_shared<Mesh>(name);
+    for (float x : {-0.42f, 0.42f}) Box(*m, {0.12f, kHeight, 0.12f}, {x, 0, 0}, rail);
+    for (int k = 0; k < 5; ++k) Box(*m, {0.78f, 0.09f, 0.09f}, {0, -1.0f + 0.5f * static_cast<float>(k), 0}, rung);
+    return Done(m);
+}
+}  // namespace
+
+MeshPtr Ladder() { return LadderShape("Ladder", Color(0.6f, 0.42f, 0.24f), Color(0.72f, 0.52f, 0.3f)); }
+
+MeshPtr MovingLadder() { return LadderShape("MovingLadder", Color(0.3f, 0.55f, 0.85f), Color(0.55f, 0.78f, 0.98f)); }
+
+MeshPtr Ground() {
+    auto m = std::make_shared<Mesh>("Ground");
+    // Deep enough to fill the view below the tower's foot from the front too.
+    Box(*m, {80, 14, 40}, {0, -7.0f, 0}, Color(0.45f, 0.72f, 0.35f));
+    // A path to the gate and a few tufts.
+    Box(*m, {1.6f, 0.04f, 8}, {-0.9f, 0.02f, -6}, Color(0.8f, 0.7f, 0.5f));
+    for (int k = 0; k < 10; ++k) {
+        float x = -12.0f + 2.6f * static_cast<float>(k) + Jitter(k, 1);
+        if (std::fabs(x) < 3.5f) continue;
+        Box(*m, {0.6f, 0.35f, 0.6f}, {x, 0.17f, -4.0f + 2.0f * Jitter(k, 2)}, Color(0.35f, 0.6f, 0.28f), {0, 30.0f * k, 0});
+    }
+    return Done(m);
+}
+
+namespace {
+Color LookTint(STAGE_CATEGORY look) {
+    switch (look) {
+        case STAGE_CATEGORY::RARE: return {1.0f, 0.84f, 0.7f};
+        case STAGE_CATEGORY::EPIC: return {0.58f, 0.62f, 0.86f};
+        default: return {1, 1, 1};
+    }
+}
+const char* LookName(STAGE_CATEGORY look) {
+    switch (look) {
+        case STAGE_CATEGORY::RARE: return "sunset";
+        case STAGE_CATEGORY::EPIC: return "night";
+        default: return "day";
+    }
+}
+}  // namespace
+
+MaterialPtr CastleMaterial(int design, STAGE_CATEGORY look) {
+    return MakeMaterial(LookTint(look), Shading::Lit, fmt::format("Castle_{}_{}", design, LookName(look)));
+}
+
+MaterialPtr LadderMaterial(int design, STAGE_CATEGORY look) {
+    Color t = LookTint(look);
+    // Ladders stay a touch brighter than the stone, so the way up reads at night too.
+    t = Color(std::min(1.0f, t.r * 1.08f), std::min(1.0f, t.g * 1.08f), std::min(1.0f, t.b * 1.08f));
+    return MakeMaterial(t, Shading::Lit, fmt::format("Ladder_{}_{}", design, LookName(look)));
+}
+
+MaterialPtr MovingLadderMaterial() { return MakeMaterial(Color::White(), Shading::Lit, "MovingLadder"); }
+
+MaterialPtr FlagMaterial() {
+    auto m = MakeMaterial(Color::White(), Shading::Lit, "Flag");
+    m->doubleSided = true;
+    return m;
+}
+
+MaterialPtr TrapMaterial() { return MakeMaterial(Color::White(), Shading::Lit, "Trap"); }
+
+MaterialPtr GroundMaterial(STAGE_CATEGORY look) {
+    return MakeMaterial(LookTint(look), Shading::Lit, fmt::format("Ground_{}", LookName(look)));
+}
+
+}  // namespace content

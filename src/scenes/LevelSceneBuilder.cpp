@@ -1,0 +1,180 @@
+#include "content/Castles.h"
+#include "content/Enemies.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
+#include "content/Scenery.h"
+#include "scenes/Builders.h"
+#include "scenes/SceneryBuilder.h"
+#include "stage/Castle.h"
+#include "stage/CastleFactory.h"
+#include "stage/Enemy.h"
+#include "stage/EnemyFactory.h"
+#include "stage/Foothold.h"
+#include "stage/LevelMgr.h"
+#include "stage/Trap.h"
+
+namespace scenes {
+namespace {
+
+// ---- tuning ----
+const Vector3 kBlockColliderSize(4.0f, 2.5f, 4.0f);
+const Vector3 kBlockColliderCenter(0, 1.25f, 0);
+// The knight's body enters this when he steps onto a foothold or the top.
+const Vector3 kFootholdTriggerSize(4.6f, 1.2f, 4.6f);
+const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
+// Only the moving ladder is solid: the knight's ray into the wall finds it (rays skip
+// triggers); he climbs the fixed ones without touching anything.
+const Vector3 kMovingLadderColliderSize(0.9f, 2.5f, 0.3f);
+const Vector3 kSpearRest(0.9f, 1.5f, 1.3f);  // drawn in: only the tips show
+struct EnemyTuning {
+    const char* name;
+    ENEMY_CATEGORY kind;
+    float projectileSpeed;
+    float readyAnimSpeed;
+    float deathXRotation;
+};
+const EnemyTuning kEnemies[] = {
+    {"Archer", ENEMY_CATEGORY::ARCHER, 14.0f, 1.0f, -80.0f},
+    {"Bulky", ENEMY_CATEGORY::BULKY, 9.0f, 0.8f, -75.0f},
+    {"Cannon", ENEMY_CATEGORY::CANNON, 11.0f, 0.9f, -70.0f},
+};
+const STAGE_CATEGORY kLooks[] = {STAGE_CATEGORY::NORMAL, STAGE_CATEGORY::RARE, STAGE_CATEGORY::EPIC};
+
+GameObject& MeshChild(GameObject& parent, const std::string& name, MeshPtr mesh, MaterialPtr mat) {
+    GameObject& g = parent.CreateChild(name);
+    g.AddComponent<MeshFilter>().mesh = std::move(mesh);
+    g.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(mat));
+    return g;
+}
+
+void BoxOn(GameObject& g, Vector3 size, Vector3 center, bool trigger) {
+    BoxCollider& box = g.AddComponent<BoxCollider>();
+    box.SetSize(size);
+    box.SetCenter(center);
+    box.SetIsTrigger(trigger);
+}
+
+GameObject& Block(const Component& owner, const std::string& name, CASTLE_CATEGORY kind) {
+    GameObject& t = Object::CreateTemplate(name, owner);
+    t.AddComponent<Castle>().m_castleCategory = kind;
+    t.SetLayer(Layers::Terrain);
+    t.SetTag("Terrain");
+    // Child 0 holds the mesh; the factory fills it in the stage's look.
+    MeshChild(t, "Body", nullptr, nullptr);
+    return t;
+}
+
+void FillCastleFactory(CastleFactory& f) {
+    using namespace content;
+    GameObject& wall = Block(f, "CastleWall", CASTLE_CATEGORY::CASTLE);
+    BoxOn(wall, kBlockColliderSize, kBlockColliderCenter, false);
+    GameObject& top = Block(f, "CastleTop", CASTLE_CATEGORY::FOOTHOLD);
+    top.AddComponent<Foothold>();
+    BoxOn(top, kFootholdTriggerSize, kFootholdTriggerCenter, true);
+    MeshChild(top, "Flag", nullptr, FlagMaterial());
+    f.m_template_castles = {&wall, &top};
+
+    GameObject& hold = Block(f, "CastleFootHold", CASTLE_CATEGORY::FOOTHOLD);
+    hold.AddComponent<Foothold>();
+    BoxOn(hold, kFootholdTriggerSize, kFootholdTriggerCenter, true);
+    GameObject& holdFloor = Object::CreateTemplate("FootHoldFloor", f);
+    MeshChild(holdFloor, "Body", nullptr, nullptr);
+    f.m_template_footHolds = {&hold, &holdFloor};
+
+    auto ladder = [&f](const char* name, MeshPtr mesh, MaterialPtr mat) -> GameObject& {
+        GameObject& t = Object::CreateTemplate(name, f);
+        t.AddComponent<MeshFilter>().mesh = std::move(mesh);
+        t.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(mat));
+        return t;
+    };
+    MeshPtr ladderMesh = Ladder();
+    GameObject& moving = ladder("MovingLadder", MovingLadder(), MovingLadderMaterial());
+    moving.SetLayer(Layers::MovingLadder);
+    BoxOn(moving, kMovingLadderColliderSize, Vector3(0, 0, 0), false);
+    f.m_template_ladders = {&ladder("Ladder", ladderMesh, nullptr), &ladder("FootholdLadderA", ladderMesh, nullptr),
+                            &ladder("FootholdLadderB", ladderMesh, nullptr), &moving};
+
+    GameObject& spear = Block(f, "SpearTrap", CASTLE_CATEGORY::SPEAR);
+    spear.AddComponent<SpearTrap>();
+    BoxOn(spear, kBlockColliderSize, kBlockColliderCenter, false);
+    MeshChild(spear, "Spear", Spear(), TrapMaterial()).transform().SetLocalPosition(kSpearRest);
+    GameObject& roller = Block(f, "RollerTrap", CASTLE_CATEGORY::ROLLER);
+    roller.AddComponent<RollerTrap>();
+    BoxOn(roller, kBlockColliderSize, kBlockColliderCenter, false);
+    MeshChild(roller, "Roller", Roller(), TrapMaterial());
+    f.m_template_traps = {&spear, &roller};
+
+    GameObject& deco = Object::CreateTemplate("CastleDeco", f);
+    MeshChild(deco, "Mesh", nullptr, nullptr);
+    f.m_template_decos = &deco;
+    GameObject& side = Object::CreateTemplate("CastleSideDeco", f);
+    MeshChild(side, "Mesh", nullptr, nullptr);
+    f.m_template_sideDecos = &side;
+
+    for (int d = 0; d < kCastleDesignCount; ++d) {
+        f.m_mesh_castleBrick.push_back(CastleBrick(d));
+        f.m_mesh_castleFloor.push_back(CastleFloor(d));
+        f.m_mesh_castleTop.push_back(CastleTop(d));
+        f.m_mesh_castleFootHold.push_back(CastleFootHold(d));
+        f.m_mesh_castleFootHold_Floor.push_back(CastleFootHoldFloor(d));
+        f.m_mesh_castleSpearTrap.push_back(CastleSpearTrap(d));
+        f.m_mesh_castleFlag.push_back(CastleFlag(d));
+        f.m_mesh_castleSideDeco.push_back(CastleSideDeco(d));
+        f.m_material_castleMat_day.push_back(CastleMaterial(d, STAGE_CATEGORY::NORMAL));
+        f.m_material_castleMat_sunset.push_back(CastleMaterial(d, STAGE_CATEGORY::RARE));
+        f.m_material_castleMat_night.push_back(CastleMaterial(d, STAGE_CATEGORY::EPIC));
+        f.m_material_ladderMat_day.push_back(LadderMaterial(d, STAGE_CATEGORY::NORMAL));
+        f.m_material_ladderMat_sunset.push_back(LadderMaterial(d, STAGE_CATEGORY::RARE));
+        f.m_material_ladderMat_night.push_back(LadderMaterial(d, STAGE_CATEGORY::EPIC));
+    }
+    f.m_mesh_castleDeco_01 = CastleDecos(0);
+    f.m_mesh_castleDeco_02 = CastleDecos(1);
+    f.m_mesh_castleDeco_03 = CastleDecos(2);
+    f.m_mesh_castleDeco_04 = CastleDecos(3);
+}
+
+void FillEnemyFactory(EnemyFactory& f) {
+    for (const EnemyTuning& e : kEnemies) {
+        GameObject& t = Object::CreateTemplate(e.name, f);
+        content::EnemyRig rig = content::BuildEnemyFigure(t, e.kind);
+        Enemy& enemy = t.AddComponent<Enemy>();
+        enemy.m_headAnchor = rig.head;
+        enemy.m_handAnchor = rig.hand;
+        enemy.m_headMesh = rig.headMesh;
+        enemy.m_fProjectileSpeed = e.projectileSpeed;
+        enemy.m_fReadyAnimSpeed = e.readyAnimSpeed;
+        enemy.m_deathXRotation = e.deathXRotation;
+        f.m_template_enemy.push_back(&t);
+    }
+}
+
+}  // namespace
+
+void BuildLevelScene(Scene& scene) {
+    // The first root carries the level manager: "Castle" (child 0) takes the blocks,
+    // "Enemies" (child 1) the enemies.
+    GameObject& root = scene.CreateRoot("LevelRoot");
+    root.CreateChild("Castle");
+    root.CreateChild("Enemies");
+    LevelMgr& lvlMgr = root.AddComponent<LevelMgr>();
+    for (STAGE_CATEGORY look : kLooks) {
+        lvlMgr.m_mat_skyBox.push_back(content::SkyMaterial(static_cast<int>(look)));
+        lvlMgr.m_mat_ground.push_back(content::GroundMaterial(look));
+    }
+
+    GameObject& ground = scene.CreateRoot("Ground");
+    ground.AddComponent<MeshFilter>().mesh = content::Ground();
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(lvlMgr.m_mat_ground.front());
+    AddScenery(scene.CreateRoot("BackgroundObj"), root);
+
+    // The factories survive the scene's reloads; a reload's copies remove themselves,
+    // so only the first ones are filled.
+    GameObject& castleFactoryObj = scene.CreateRoot("CastleFactory");
+    CastleFactory& castleFactory = castleFactoryObj.AddComponent<CastleFactory>();
+    if (!castleFactoryObj.IsDestroyQueued()) FillCastleFactory(castleFactory);
+    GameObject& enemyFactoryObj = scene.CreateRoot("EnemyFactory");
+    EnemyFactory& enemyFactory = enemyFactoryObj.AddComponent<EnemyFactory>();
+    if (!enemyFactoryObj.IsDestroyQueued()) FillEnemyFactory(enemyFactory);
+}
+
+}  // namespace scenes
