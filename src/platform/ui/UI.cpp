@@ -474,8 +474,17 @@ int Text::SizeFor(const Rect& r) const {
 void Text::Draw(RenderContext& ctx, const Rect& r, float alpha) const {
     Color c = DrawColor(alpha);
     if (c.a <= 0) return;
-    const int size = SizeFor(r);
-    std::vector<Line> lines = Layout(r.width, size);
+    Cache& cache = m_cache.v;
+    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    if (cache.text != text || cache.width != r.width || cache.height != r.height || cache.size != fontSize ||
+        cache.wrap != wrap || cache.bestFit != resizeTextForBestFit || cache.min != resizeTextMinSize ||
+        cache.max != resizeTextMaxSize) {
+        cache = {text, r.width, r.height, fontSize, resizeTextMinSize, resizeTextMaxSize, wrap, resizeTextForBestFit, 0, {}};
+        cache.drawnSize = SizeFor(r);
+        cache.lines = Layout(r.width, cache.drawnSize);
+    }
+    const int size = cache.drawnSize;
+    const std::vector<Line>& lines = cache.lines;
     const int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const float lineH = static_cast<float>(TextLineHeight(size));
     const float step = LineStep(size);
@@ -533,7 +542,7 @@ std::vector<Text::Line> WrapText(const std::string& text, int size, float maxWid
             // character; a word wider than the line is cut where it must.
             size_t lineStart = 0;  // in para
             size_t lastBreak = std::string::npos;  // a break after which the next line may begin
-            size_t i = 0;
+            size_t i = 0, prev = 0;                // prev: where the character before i starts
             while (i < para.size()) {
                 size_t n = CharLength(static_cast<unsigned char>(para[i]));
                 n = std::min(n, para.size() - i);
@@ -543,6 +552,9 @@ std::vector<Text::Line> WrapText(const std::string& text, int size, float maxWid
                 int w = MeasureTextWidth(para.substr(lineStart, next - lineStart), size);
                 if (w > maxWidth && i > lineStart && cp != ' ') {
                     size_t cut = lastBreak != std::string::npos && lastBreak > lineStart ? lastBreak : i;
+                    // A cut where no break was allowed: closing punctuation still goes
+                    // with the character before it, the two together on the next line.
+                    if (cut == i && ClosesLine(cp)) cut = prev > lineStart ? prev : next;
                     std::string lineText = para.substr(lineStart, cut - lineStart);
                     while (!lineText.empty() && lineText.back() == ' ') lineText.pop_back();
                     lines.push_back({lineText, paraBegin + lineStart, MeasureTextWidth(lineText, size)});
@@ -552,6 +564,7 @@ std::vector<Text::Line> WrapText(const std::string& text, int size, float maxWid
                     i = lineStart;
                     continue;
                 }
+                prev = i;
                 if (cp == ' ') lastBreak = next;
                 else if ((BreaksAnywhere(cp) || BreaksAnywhere(nextCp)) && !ClosesLine(nextCp) && nextCp != ' ')
                     lastBreak = next;

@@ -176,6 +176,18 @@ public:
     // Pixels from one line's top to the next at a size.
     float LineStep(int size) const;
     void Draw(RenderContext& ctx, const Rect& screenRect, float alpha) const override;
+
+private:
+    // The last layout drawn: a text that stays put is not measured again every frame.
+    struct Cache {
+        std::string text;
+        float width = -1, height = -1;
+        int size = 0, min = 0, max = 0;
+        bool wrap = false, bestFit = false;
+        int drawnSize = 0;
+        std::vector<Line> lines;
+    };
+    mutable render_detail::Fresh<Cache> m_cache;
 };
 
 namespace UI {

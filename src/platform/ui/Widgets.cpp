@@ -133,6 +133,7 @@ void ProcessInput() {
             // A press on a control inside a list becomes the list's drag: no click.
             if (s.press != s.drag) CancelPress(EventAt(p));
             if (s.drag) s.drag->OnBeginDrag(EventAt(p));
+            s.last = s.pressPosition;  // the first drag step carries the travel so far
         }
         if (s.dragging && s.drag && p != s.last) s.drag->OnDrag(EventAt(p));
         s.last = p;
