@@ -87,7 +87,12 @@ void EnsureEventSystem() {
 }
 }  // namespace detail
 
-void ResetEventSystem() { ES() = EventSystemState{}; }
+void ResetEventSystem() {
+    // A reset takes the objects without disabling them: a focused field cannot close the
+    // text input itself.
+    if (ES().selected) Input::SetTextInputWanted(false);
+    ES() = EventSystemState{};
+}
 
 Selectable* selected() { return ES().selected.get(); }
 
@@ -488,6 +493,14 @@ void InputField::RemapReferences(const CloneMap& map) {
 
 void ScrollList::Awake() {
     if (!GetComponent<RectMask2D>()) gameObject().AddComponent<RectMask2D>();
+    if (RectTransform* old = m_content.get(); old && m_cells.v.empty()) {
+        // A copy of a live list: the copied cells are nobody's; new ones come with the layout.
+        Transform& t = old->transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            t.GetChild(i)->gameObject().SetActive(false);
+            Object::Destroy(t.GetChild(i)->gameObject());
+        }
+    }
     if (!m_content) {
         GameObject& c = UI::CreateElement(gameObject(), "Content");
         auto* rt = c.GetComponent<RectTransform>();
@@ -592,7 +605,7 @@ void ScrollList::Layout(bool refill) {
         rt->anchorMin = {0, 1};
         rt->anchorMax = {1, 1};
         rt->pivot = {0.5f, 1};
-        rt->sizeDelta = {rt->sizeDelta.x, cellHeight};
+        rt->sizeDelta = {0, cellHeight};  // as wide as the list; margins belong inside the cell
         rt->anchoredPosition = {rt->anchoredPosition.x, -static_cast<float>(c.index) * stride};
     }
     if (refill)

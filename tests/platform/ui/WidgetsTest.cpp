@@ -588,6 +588,18 @@ TEST_F(WidgetsTest, AnInputFieldTakesTypedTextUpToItsLimit) {
     EXPECT_EQ(ends.size(), 2u);
 }
 
+TEST_F(WidgetsTest, AResetClosesTheTextInputOfAFocusedField) {
+    GameObject& canvas = NewCanvas();
+    GameObject& e = Element(canvas, "Input", {100, 100, 400, 60});
+    e.AddComponent<Image>();
+    e.AddComponent<InputField>();
+    Tap({150, 120});
+    ASSERT_TRUE(Input::textInputWanted());
+    Engine::Reset();
+    EXPECT_FALSE(Input::textInputWanted());
+    EXPECT_EQ(UI::selected(), nullptr);
+}
+
 TEST_F(WidgetsTest, AnInputFieldRemovedInItsSubmitIsSafe) {
     for (bool destroy : {true, false}) {
         Engine::Reset();
@@ -641,6 +653,7 @@ protected:
             EXPECT_EQ(obj->name(), std::to_string(index));
             Rect r = obj->GetComponent<RectTransform>()->WorldRect();
             EXPECT_NEAR(view.y + view.height - (r.y + r.height), index * 100 - list->scrollOffset(), 1e-3);
+            EXPECT_NEAR(r.width, view.width, 1e-3);
             rows.push_back(index);
         }
         std::sort(rows.begin(), rows.end());
@@ -719,6 +732,18 @@ TEST_F(ScrollListTest, AButtonInACellClicksOnATapButNotOnADrag) {
     Release({300, 380});
     EXPECT_EQ(clicks, 1);
     EXPECT_FLOAT_EQ(list->scrollOffset(), 30);
+}
+
+TEST_F(ScrollListTest, ACopyOfALiveListMakesCellsOfItsOwn) {
+    GameObject& copy = Object::Instantiate(list->gameObject(), list->transform().parent());
+    Engine::RunFrames(2);
+    auto* other = copy.GetComponent<ScrollList>();
+    ASSERT_NE(other->content(), nullptr);
+    EXPECT_NE(other->content(), list->content());
+    // Only the cells it lays out itself: the copied ones went.
+    EXPECT_EQ(other->content()->transform().childCount(), 3);
+    EXPECT_EQ(other->Cells().size(), 3u);
+    EXPECT_EQ(list->content()->transform().childCount(), 3);
 }
 
 TEST_F(ScrollListTest, CellsOutsideTheViewAreClippedForDrawingAndThePointer) {
