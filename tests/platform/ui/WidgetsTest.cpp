@@ -262,6 +262,73 @@ TEST_F(WidgetsTest, PreserveAspectFitsThePictureInTheMiddle) {
     EXPECT_FALSE(img.Opaque());
 }
 
+TEST_F(WidgetsTest, AGradientBlendsAcrossTheGraphic) {
+    struct Case {
+        Gradient::Direction direction;
+        Vector2 fromEnd, toEnd;  // canvas points near each end
+    };
+    const Case cases[] = {
+        {Gradient::Direction::Vertical, {200, 295}, {200, 105}},
+        {Gradient::Direction::Horizontal, {105, 200}, {295, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        Engine::Reset();
+        GameObject& canvas = NewCanvas();
+        GameObject& e = Element(canvas, "Panel", {100, 100, 200, 200});
+        e.AddComponent<Image>();
+        auto& g = e.AddComponent<Gradient>();
+        g.direction = c.direction;
+        g.from = Color(1, 0, 0, 1);
+        g.to = Color(0, 0, 1, 1);
+        Image2D shot = Draw();
+        uint32_t a = Pixel(shot, c.fromEnd.x, c.fromEnd.y), b = Pixel(shot, c.toEnd.x, c.toEnd.y);
+        uint32_t mid = Pixel(shot, 200, 200);
+        EXPECT_GT(a & 0xff, 240u);
+        EXPECT_LT((a >> 16) & 0xff, 15u);
+        EXPECT_GT((b >> 16) & 0xff, 240u);
+        EXPECT_LT(b & 0xff, 15u);
+        EXPECT_NEAR(static_cast<int>(mid & 0xff), 128, 12);
+        EXPECT_NEAR(static_cast<int>((mid >> 16) & 0xff), 128, 12);
+    }
+}
+
+TEST_F(WidgetsTest, ARawImageShowsThePartItsUvRectPicks) {
+    Image2D pic(8, 8, Color(1, 0, 0, 1));
+    pic.FillRect(4, 0, 4, 8, Color(0, 0, 1, 1));
+    GameObject& canvas = NewCanvas();
+    RawImage& raw = Element(canvas, "Shot", {100, 100, 200, 100}).AddComponent<RawImage>();
+    raw.texture = std::make_shared<Sprite>(std::move(pic));
+    Image2D whole = Draw();
+    EXPECT_EQ(Pixel(whole, 110, 150), kRed);
+    EXPECT_EQ(Pixel(whole, 290, 150), kBlue);
+    raw.uvRect = {0.5f, 0, 0.5f, 1};  // the right half stretched over all of it
+    Image2D half = Draw();
+    EXPECT_EQ(Pixel(half, 110, 150), kBlue);
+    EXPECT_EQ(Pixel(half, 290, 150), kBlue);
+}
+
+TEST_F(WidgetsTest, AnOutlineRingsTheTextInItsColour) {
+    GameObject& canvas = NewCanvas();
+    Text& t = Element(canvas, "Title", {100, 500, 400, 100}).AddComponent<Text>();
+    t.text = "城堡";
+    t.fontSize = 64;
+    t.color = Color(1, 1, 1, 1);
+    auto count = [&](uint32_t rgb) {
+        Image2D shot = Draw();
+        int n = 0;
+        for (uint32_t p : shot.pixels) n += (p & 0xffffff) == rgb;
+        return n;
+    };
+    const int white = count(0xffffff);
+    EXPECT_GT(white, 300);
+    auto& o = t.gameObject().AddComponent<Outline>();
+    o.effectColor = Color(0, 1, 0, 1);
+    o.effectDistance = {2, -2};
+    EXPECT_GT(count(kGreen), 300);
+    EXPECT_NEAR(count(0xffffff), white, white / 10);  // the text itself still on top
+}
+
 TEST_F(WidgetsTest, TextWrapsWithinItsWidth) {
     struct Case {
         const char* name;
@@ -558,10 +625,29 @@ TEST_F(WidgetsTest, AnInputFieldTakesTypedTextUpToItsLimit) {
     EXPECT_TRUE(Input::textInputWanted());
     Type("你好");
     EXPECT_FALSE(ph.enabled());
+    Input::FeedComposition("ni");  // the input method's unfinished word shows in place
+    Type("");
+    EXPECT_EQ(t.text, "你好ni");
+    EXPECT_EQ(f.text(), "你好");
+    Input::FeedComposition("");
     Type("abc");  // one over the limit
     EXPECT_EQ(f.text(), "你好ab");
     EXPECT_EQ(t.text, "你好ab");
     EXPECT_GE(t.caretPosition, 0);
+    {
+        // The caret blinks after the text.
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+        ctx->Clear(Color::Black());
+        Rect tr = t.GetComponent<RectTransform>()->WorldRect();
+        t.alignment = TextAnchor::MiddleLeft;
+        t.caretColor = Color(1, 0, 1, 1);
+        UI::DrawAll(*ctx);
+        Image2D shot = ctx->Capture();
+        float x = tr.x + MeasureTextWidth(t.text, t.fontSize) + 1;
+        const bool blinkOn = std::fmod(Time::unscaledTime(), 1.0f) < 0.5f;
+        EXPECT_EQ(Pixel(shot, x, tr.y + tr.height / 2) == 0xff00ffu, blinkOn);
+    }
     Type("\b\b\b");
     EXPECT_EQ(f.text(), "你");
     Type("们\n");
