@@ -66,9 +66,12 @@ void Release(Vector2 p) {
     s.drag = nullptr;
     s.down = s.dragging = false;
     if (press) {
+        // A control switched off while held has let go (even if it is back on now).
+        auto* sel = dynamic_cast<Selectable*>(press.get());
+        const bool held = !sel || sel->pressed();
         press->OnPointerUp(e);
         // The handler may have removed it, or switched it off.
-        if (press && press->isActiveAndEnabled() && IsUnder(TopHit(p), *press)) press->OnPointerClick(e);
+        if (held && press && press->isActiveAndEnabled() && IsUnder(TopHit(p), *press)) press->OnPointerClick(e);
     }
     if (dragging && drag) drag->OnEndDrag(e);
 }

@@ -442,6 +442,20 @@ TEST_F(WidgetsTest, AClickIsAPressAndAReleaseOverTheSameButton) {
     }
 }
 
+TEST_F(WidgetsTest, AButtonSwitchedOffWhileHeldDoesNotClick) {
+    int clicks = 0;
+    GameObject& canvas = NewCanvas();
+    Button& b = NewButton(canvas, {100, 100, 100, 100}, &clicks);
+    Press({150, 150});
+    b.gameObject().SetActive(false);
+    Frame({150, 150}, true);
+    b.gameObject().SetActive(true);
+    Release({150, 150});
+    EXPECT_EQ(clicks, 0);
+    Tap({150, 150});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WidgetsTest, APressedButtonLooksPressedUntilReleased) {
     GameObject& canvas = NewCanvas();
     Button& tint = NewButton(canvas, {100, 100, 100, 100}, nullptr);
@@ -818,6 +832,26 @@ TEST_F(ScrollListTest, AButtonInACellClicksOnATapButNotOnADrag) {
     Release({300, 380});
     EXPECT_EQ(clicks, 1);
     EXPECT_FLOAT_EQ(list->scrollOffset(), 30);
+}
+
+TEST_F(ScrollListTest, AFillCallbackMayResizeOrRemoveTheList) {
+    list->onFillCell = [this](GameObject& g, int index) {
+        g.SetName(std::to_string(index));
+        if (index == 2) list->SetItemCount(2);  // the data shrank while a row was dressed
+    };
+    list->Refresh();
+    EXPECT_EQ(list->itemCount(), 2);
+    EXPECT_EQ(Rows(), (std::vector<int>{0, 1}));
+    int fillsAfter = 0;
+    list->onFillCell = [this, &fillsAfter](GameObject&, int) {
+        ++fillsAfter;
+        list->gameObject().SetActive(false);
+        Object::Destroy(list->gameObject());
+    };
+    list->SetItemCount(1000);
+    EXPECT_GE(fillsAfter, 1);
+    list->ScrollToIndex(100);
+    Engine::RunFrames(2);
 }
 
 TEST_F(ScrollListTest, ACopyOfALiveListMakesCellsOfItsOwn) {
