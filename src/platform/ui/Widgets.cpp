@@ -535,6 +535,12 @@ void ScrollList::SetItemCount(int count) {
 
 void ScrollList::Refresh() { Layout(true); }
 
+void ScrollList::ReloadData(int count) {
+    m_count = std::max(0, count);
+    m_offset.v = m_velocity.v = 0;
+    Layout(true);
+}
+
 void ScrollList::SetScrollOffset(float offset) {
     m_offset.v = std::clamp(std::isfinite(offset) ? offset : 0.0f, 0.0f, maxScroll());
     Layout(false);
@@ -596,6 +602,10 @@ void ScrollList::Layout(bool refill) {
         cells[spare].index = i;
         toFill.emplace_back(cells[spare].object, i);
     }
+    if (refill)
+        for (Cell& c : cells)
+            if (c.index >= 0 && std::none_of(toFill.begin(), toFill.end(), [&](auto& f) { return f.first == c.object; }))
+                toFill.emplace_back(c.object, c.index);
     for (Cell& c : cells) {
         GameObject* obj = c.object.get();
         if (!obj) continue;
@@ -603,7 +613,10 @@ void ScrollList::Layout(bool refill) {
             if (obj->activeSelf()) obj->SetActive(false);
             continue;
         }
-        if (!obj->activeSelf()) obj->SetActive(true);
+        // Shown when dressed for a row; a cell that keeps its row keeps what its fill
+        // made of it (a row the callback hid stays hidden).
+        bool filling = std::any_of(toFill.begin(), toFill.end(), [&](auto& f) { return f.first == c.object; });
+        if (filling && !obj->activeSelf()) obj->SetActive(true);
         auto* rt = obj->GetComponent<RectTransform>();
         rt->anchorMin = {0, 1};
         rt->anchorMax = {1, 1};
@@ -611,10 +624,6 @@ void ScrollList::Layout(bool refill) {
         rt->sizeDelta = {0, cellHeight};  // as wide as the list; margins belong inside the cell
         rt->anchoredPosition = {rt->anchoredPosition.x, -static_cast<float>(c.index) * stride};
     }
-    if (refill)
-        for (Cell& c : cells)
-            if (c.index >= 0 && std::none_of(toFill.begin(), toFill.end(), [&](auto& f) { return f.first == c.object; }))
-                toFill.emplace_back(c.object, c.index);
     Handle<ScrollList> self(this);
     for (auto& [obj, index] : toFill) {
         if (!self) return;

@@ -192,7 +192,8 @@ private:
 
 // A vertical list of many rows drawn with a few cells: only the rows in view have a
 // cell, copies of one template, handed to the next rows as the list scrolls. The fill
-// callback dresses a cell for its row.
+// callback dresses a cell for its row (and may hide it: it stays hidden while it keeps
+// that row).
 class ScrollList : public Behaviour<ScrollList, PointerHandler> {
 public:
     Handle<GameObject> cellTemplate;  // a template (Object::CreateTemplate)
@@ -206,6 +207,8 @@ public:
     int itemCount() const { return m_count; }
     // Fills every cell again (the rows' data changed).
     void Refresh();
+    // A new number of rows, shown from the top.
+    void ReloadData(int count);
     // The first row at the top of the view (as far as the end allows).
     void ScrollToIndex(int index);
     // Pixels scrolled from the top, within 0..maxScroll().

@@ -786,6 +786,33 @@ TEST_F(ScrollListTest, CellsAreReusedAsTheListScrolls) {
     EXPECT_EQ(fills, (std::vector<int>{503}));
 }
 
+TEST_F(ScrollListTest, ARowItsFillHidStaysHiddenUntilItsCellMovesOn) {
+    list->onFillCell = [this](GameObject& g, int index) {
+        fills.push_back(index);
+        g.SetName(std::to_string(index));
+        if (index == 1) g.SetActive(false);
+    };
+    list->ReloadData(1000);
+    auto shown = [&] {
+        std::vector<int> rows;
+        for (auto [obj, index] : list->Cells())
+            if (index >= 0 && obj->activeSelf()) rows.push_back(index);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{0, 2}));
+    list->SetScrollOffset(60);  // row 1 still in view, its cell untouched
+    EXPECT_EQ(shown(), (std::vector<int>{0, 2, 3}));
+    list->ScrollToIndex(300);
+    EXPECT_EQ(shown(), (std::vector<int>{300, 301, 302}));
+    fills.clear();
+    list->ReloadData(1000);  // back at the top: every row dressed again
+    EXPECT_FLOAT_EQ(list->scrollOffset(), 0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 2}));
+    std::sort(fills.begin(), fills.end());
+    EXPECT_EQ(fills, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(ScrollListTest, ScrollingStopsAtBothEnds) {
     list->ScrollToIndex(999);
     EXPECT_FLOAT_EQ(list->scrollOffset(), 1000 * 100 - 300);
