@@ -8,6 +8,9 @@ struct InputState {
     std::array<bool, static_cast<size_t>(KeyCode::Count)> key{}, keyDown{}, keyUp{};
     Vector2 pointer{0, 0};
     bool multiTouch = true;
+    std::string typed, composition;
+    float scroll = 0;
+    bool textWanted = false;
     std::function<bool(Vector2)> overUI;
 };
 InputState& S() {
@@ -32,6 +35,15 @@ int touchCount() { return S().button[0] ? 1 : 0; }
 bool multiTouchEnabled() { return S().multiTouch; }
 void SetMultiTouchEnabled(bool on) { S().multiTouch = on; }
 
+const std::string& inputString() { return S().typed; }
+const std::string& compositionString() { return S().composition; }
+float mouseScrollDelta() { return S().scroll; }
+bool textInputWanted() { return S().textWanted; }
+void SetTextInputWanted(bool on) {
+    S().textWanted = on;
+    if (!on) S().composition.clear();
+}
+
 bool IsPointerOverUI() { return S().overUI && S().overUI(S().pointer); }
 void SetPointerOverUIProvider(std::function<bool(Vector2)> provider) { S().overUI = std::move(provider); }
 
@@ -40,6 +52,8 @@ void BeginFrame() {
     S().buttonUp.fill(false);
     S().keyDown.fill(false);
     S().keyUp.fill(false);
+    S().typed.clear();
+    S().scroll = 0;
 }
 
 void FeedMouseButton(int b, bool down) {
@@ -55,6 +69,11 @@ void FeedKey(KeyCode k, bool down) {
     S().key[K(k)] = down;
     (down ? S().keyDown : S().keyUp)[K(k)] = true;
 }
+
+void FeedText(const std::string& utf8) { S().typed += utf8; }
+// The composition stays until the input method changes or ends it.
+void FeedComposition(const std::string& utf8) { S().composition = utf8; }
+void FeedScroll(float delta) { S().scroll += delta; }
 
 void Reset() {
     auto provider = std::move(S().overUI);

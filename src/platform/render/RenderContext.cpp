@@ -750,6 +750,11 @@ bool RenderContext::PumpEvents() {
     bool open = true;
     SDL_Event ev;
     auto toCanvas = [](int x, int y) { return Vector2(static_cast<float>(x), static_cast<float>(kLogicalHeight - y)); };
+    // The platform's text input (and its input method) is open only while a field wants it.
+    if (Input::textInputWanted() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (Input::textInputWanted()) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
@@ -767,8 +772,16 @@ bool RenderContext::PumpEvents() {
                 if (b >= 0) Input::FeedMouseButton(b, ev.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
+            case SDL_TEXTINPUT: Input::FeedText(ev.text.text); break;
+            case SDL_TEXTEDITING: Input::FeedComposition(ev.edit.text); break;
+            case SDL_MOUSEWHEEL: Input::FeedScroll(static_cast<float>(ev.wheel.y)); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                // Editing keys reach the text too, held ones repeating as typing does.
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) Input::FeedText("\b");
+                if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+                    (ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER))
+                    Input::FeedText("\n");
                 if (ev.key.repeat) break;
                 bool down = ev.type == SDL_KEYDOWN;
                 switch (ev.key.keysym.sym) {

@@ -210,3 +210,18 @@ Image2D RasterizeText(const std::string& utf8, int pixelSize, Color color) {
     SDL_FreeSurface(rgba);
     return img;
 }
+
+int MeasureTextWidth(const std::string& utf8, int pixelSize) {
+    if (utf8.empty()) return 0;
+    std::lock_guard lock(Fonts().mutex);
+    TTF_Font* font = Fonts().Get(std::clamp(pixelSize, 4, 512));
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int TextLineHeight(int pixelSize) {
+    std::lock_guard lock(Fonts().mutex);
+    TTF_Font* font = Fonts().Get(std::clamp(pixelSize, 4, 512));
+    return font ? TTF_FontHeight(font) : pixelSize;
+}

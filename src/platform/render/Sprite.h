@@ -53,5 +53,9 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 // Text rendered with the game's font (WenQuanYi Micro Hei) into an image. Empty image
 // (and a logged error, once) when the font cannot be loaded.
 Image2D RasterizeText(const std::string& utf8, int pixelSize, Color color);
+// The width of a line as RasterizeText draws it (0 without the font), and the height of
+// its picture: what a layout needs without drawing.
+int MeasureTextWidth(const std::string& utf8, int pixelSize);
+int TextLineHeight(int pixelSize);
 // The font file; a setting ("render.font") can point elsewhere.
 std::string FontPath();
