@@ -21,6 +21,7 @@ struct Transfer {
     uint64_t id = 0;
     Kind kind = Kind::Http;
     CURL* easy = nullptr;
+    bool inMulti = false;
     NetCompletion done;
     NetProgress progress;
     std::weak_ptr<const void> owner;
@@ -64,6 +65,8 @@ struct State {
     std::unordered_map<uint64_t, std::shared_ptr<Transfer>> live;  // started, not yet delivered
     std::deque<Delivery> ready;
     std::vector<std::shared_ptr<Transfer>> failedAtStart;  // delivered by the next Poll, never inside the call
+    std::deque<std::shared_ptr<Transfer>> waiting;         // started, not yet given to curl
+    int inMulti = 0;
     uint64_t nextId = 0;
     uint64_t generation = 0;  // bumped by CancelAll: deliveries of an older world stop
     bool engineHooked = false;
@@ -77,7 +80,11 @@ State& S() {
 
 void Transfer::ReleaseCurl() {
     if (easy) {
-        if (S().multi) curl_multi_remove_handle(S().multi, easy);
+        if (inMulti) {
+            curl_multi_remove_handle(S().multi, easy);
+            inMulti = false;
+            --S().inMulti;
+        }
         curl_easy_cleanup(easy);
         easy = nullptr;
     }
@@ -220,12 +227,36 @@ bool Prepare(Transfer& t, const std::string& url, const char* protocols, Timeout
     return true;
 }
 
+// Each answer costs the frame its connect, read and close: a cap on the transfers curl
+// runs at once caps what one Poll can meet. The rest wait their turn here.
+int MaxTransfers() { return std::max(1, Settings::GetInt("net.max_transfers", 6)); }
+
+// Hands waiting transfers to curl while there is room; false when curl refused one.
+void FillSlots(State& s) {
+    int cap = MaxTransfers();
+    while (s.inMulti < cap && !s.waiting.empty()) {
+        auto t = std::move(s.waiting.front());
+        s.waiting.pop_front();
+        if (t->cancelled || !t->easy) continue;
+        CURLMcode mc = curl_multi_add_handle(Multi(), t->easy);
+        if (mc != CURLM_OK) {
+            t->ReleaseCurl();
+            t->result.errorKind = NetError::Other;
+            t->result.error = t->logUrl + ": " + curl_multi_strerror(mc);
+            s.ready.push_back({t, -1});
+            continue;
+        }
+        t->inMulti = true;
+        ++s.inMulti;
+    }
+}
+
 NetRequest Start(std::shared_ptr<Transfer> t) {
     State& s = S();
     HookEngine();
-    CURLMcode mc = curl_multi_add_handle(Multi(), t->easy);
-    if (mc != CURLM_OK) return FailAtStart(std::move(t), NetError::Other, curl_multi_strerror(mc));
+    Multi();
     s.live[t->id] = t;
+    s.waiting.push_back(t);
     return NetRequest(t->id);
 }
 
@@ -382,7 +413,6 @@ NetRequest Send(HttpRequest request, NetCompletion done, std::weak_ptr<const voi
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -473,7 +503,6 @@ NetRequest Upload(UploadRequest u, NetCompletion done, NetProgress progress, std
     t->queuedPercent = t->enqueuedPercent = 0;  // the first report: the upload has begun
     Log::Info("Net: uploading {} to {}", u.file.filename().string(), t->logUrl);
     NetRequest handle = Start(t);
-    if (!t->result.error.empty()) return handle;
     S().ready.push_back({t, 0});
     return handle;
 }
@@ -483,7 +512,8 @@ void Poll() {
     for (auto& t : s.failedAtStart) s.ready.push_back({t, -1});
     s.failedAtStart.clear();
 
-    if (s.multi && !s.live.empty()) {
+    FillSlots(s);
+    if (s.multi && s.inMulti > 0) {
         int running = 0;
         CURLMcode mc = curl_multi_perform(s.multi, &running);
         if (mc != CURLM_OK) Log::Error("Net: the transfer engine failed: {}", curl_multi_strerror(mc));
@@ -551,6 +581,7 @@ void CancelAll() {
     s.live.clear();
     s.ready.clear();
     s.failedAtStart.clear();
+    s.waiting.clear();
     for (auto& [id, t] : live) {
         t->cancelled = true;
         t->ReleaseCurl();
