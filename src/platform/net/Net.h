@@ -8,8 +8,10 @@
 //
 // A completion tied to an owner's LifeToken() is dropped when the owner is gone; every
 // request still running is dropped (its completion never called) when the engine resets.
-// Settings: "net.connect_timeout_s" (10), "net.timeout_s" (30) and "net.ca_file" (empty:
-// the system's certificate store). Certificates are always verified.
+// Settings: "net.connect_timeout_s" (10), "net.timeout_s" (30), "net.ca_file" (empty:
+// the system's certificate store) and "net.max_transfers" (6): requests beyond that many
+// wait their turn, and their timeouts count from their turn. Certificates are always
+// verified; connections are not kept between requests.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

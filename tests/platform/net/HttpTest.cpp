@@ -213,6 +213,26 @@ TEST_F(NetHttpTest, ManyInFlightAllCompleteOnTheMainThreadDuringPoll) {
     EXPECT_GT(state.maxRunning, 1) << "the requests ran one after another";
 }
 
+// Beyond the cap requests wait their turn; a waiting one can be cancelled like any other.
+TEST_F(NetHttpTest, TransfersBeyondTheCapWaitTheirTurn) {
+    Settings::SetInt("net.max_transfers", 2);
+    int answered = 0, cancelledCalls = 0;
+    for (int i = 0; i < 6; ++i)
+        Net::Get(http.Url("/slow"), [&](const NetResult& r) {
+            EXPECT_TRUE(r.ok) << r.error;
+            ++answered;
+        });
+    NetRequest waiting = Net::Get(http.Url("/slow"), [&](const NetResult&) { ++cancelledCalls; });
+    Net::Poll();
+    EXPECT_TRUE(waiting.active());
+    waiting.Cancel();
+    EXPECT_EQ(Net::InFlight(), 6);
+    ASSERT_TRUE(PollUntil([&] { return answered == 6; }));
+    EXPECT_EQ(cancelledCalls, 0);
+    std::lock_guard lock(state.mutex);
+    EXPECT_EQ(state.maxRunning, 2);
+}
+
 TEST_F(NetHttpTest, TheEngineFrameDrivesTheRequests) {
     std::optional<NetResult> r;
     Net::Get(http.Url("/echo?q=frame"), [&](const NetResult& res) { r = res; });
