@@ -185,6 +185,9 @@ Timeouts ReadTimeouts(float totalOverride, bool defaultTotal) {
 
 std::shared_ptr<Transfer> NewTransfer(Kind kind, std::string_view url, NetCompletion done,
                                       std::weak_ptr<const void> owner) {
+    // Also for a request refused at once: its completion still needs the frame, and the
+    // engine's reset must still drop it.
+    HookEngine();
     auto t = std::make_shared<Transfer>();
     t->id = ++S().nextId;
     t->kind = kind;
@@ -253,7 +256,6 @@ void FillSlots(State& s) {
 
 NetRequest Start(std::shared_ptr<Transfer> t) {
     State& s = S();
-    HookEngine();
     Multi();
     s.live[t->id] = t;
     s.waiting.push_back(t);
