@@ -493,6 +493,12 @@ NetRequest Upload(UploadRequest u, NetCompletion done, NetProgress progress, std
         return FailAtStart(std::move(t), NetError::Other, "cannot start an upload");
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(u.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    // No total limit for a file of any size, but a server that stops answering or a
+    // transfer that stalls ends after "net.timeout_s".
+    long stallS = std::max(1L, static_cast<long>(Settings::GetFloat("net.timeout_s", 30.0f)));
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallS);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallS);
     curl_easy_setopt(e, CURLOPT_USERNAME, u.user.c_str());
     curl_easy_setopt(e, CURLOPT_PASSWORD, u.password.c_str());
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);

@@ -6,8 +6,9 @@
 //
 //   Net::Get(url, [this](const NetResult& r) { if (r.ok) Parse(r.body); }, LifeToken());
 //
-// A completion tied to an owner's LifeToken() is dropped when the owner is gone; every
-// request still running is dropped (its completion never called) when the engine resets.
+// Main thread only. A completion tied to an owner's LifeToken() is dropped when the owner
+// is gone; every request still running is dropped (its completion never called) when the
+// engine resets.
 // Settings: "net.connect_timeout_s" (10), "net.timeout_s" (30), "net.ca_file" (empty:
 // the system's certificate store) and "net.max_transfers" (6): requests beyond that many
 // wait their turn, and their timeouts count from their turn. Certificates are always
@@ -83,7 +84,7 @@ struct UploadRequest {
     std::string user, password;  // never logged
     std::filesystem::path file;
     bool requireTls = false;  // otherwise TLS is used when the server offers it
-    float timeoutS = 0;       // 0: none beyond the connect timeout (files may be large)
+    float timeoutS = 0;       // 0: no total limit (files may be large); a stall still ends it
 };
 
 namespace Net {

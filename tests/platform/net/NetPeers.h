@@ -1,12 +1,15 @@
 #pragma once
 // Peers on loopback for the net tests: a test CA with a server certificate (made by the
 // openssl tool), python peers (SMTP, FTP) run as child processes, an HTTP(S) server.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +153,30 @@ private:
     }
     pid_t m_pid = -1;
     fs::path m_log;
+};
+
+// A port that accepts connections (the kernel does) and never says a word.
+class SilentListener {
+public:
+    SilentListener() {
+        m_sock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_sock < 0 || bind(m_sock, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(m_sock, 4) != 0) return;
+        getsockname(m_sock, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~SilentListener() {
+        if (m_sock >= 0) close(m_sock);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port = 0;
+
+private:
+    int m_sock = -1;
 };
 
 inline fs::path ScriptDir() { return fs::path(PARROX_SOURCE_DIR) / "tests/platform/net"; }

@@ -174,6 +174,20 @@ TEST_F(NetUploadTest, RefusedLoginOrMissingFileIsAnError) {
     }
 }
 
+// Uploads have no total limit (a file may be large), yet a server that never answers must
+// not hold the upload for ever.
+TEST_F(NetUploadTest, ServerThatNeverGreetsEndsTheUpload) {
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    Settings::SetInt("net.timeout_s", 1);
+    Settings::SetInt("net.connect_timeout_s", 60);  // longer than the wait below: the stall limit must end it
+    UploadRequest u = Request();
+    u.url = "ftp://127.0.0.1:" + std::to_string(silent.port) + "/up.gif";
+    auto r = Upload(u);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->errorKind, NetError::Timeout) << r->error;
+}
+
 TEST_F(NetUploadTest, CancelledUploadStopsReporting) {
     StartServer(false);
     std::vector<int> progress;
