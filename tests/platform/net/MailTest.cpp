@@ -1,10 +1,7 @@
 // Mail through the net against an aiosmtpd server on loopback: STARTTLS is required, the
 // certificate verified, the login checked, and nothing of the login reaches the log.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -148,20 +145,11 @@ TEST_F(NetMailTest, RefusedBeforeTheLoginReachesTheServer) {
 }
 
 TEST_F(NetMailTest, ServerThatNeverGreetsTimesOutWhileFramesRun) {
-    // Accepted by the kernel, never spoken to.
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    ASSERT_EQ(listen(sock, 4), 0);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
     Settings::SetInt("net.timeout_s", 1);
     int frames = 0;
-    auto r = Send(Mail(ntohs(addr.sin_port)), &frames);
-    close(sock);
+    auto r = Send(Mail(silent.port), &frames);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->errorKind, NetError::Timeout) << r->error;
     EXPECT_GT(frames, 10) << "the frames waited for the mail";

@@ -49,14 +49,6 @@ class DataHandler(TLS_DTPHandler):
 Handler.authorizer = authorizer
 Handler.auth_failed_timeout = 0.1  # the default 3 s pause after a wrong password only slows the tests
 if args.cert:
-    from OpenSSL import SSL
-    context = SSL.Context(SSL.TLS_SERVER_METHOD)
-    context.use_certificate_chain_file(args.cert)
-    context.use_privatekey_file(args.key)
-    # Clients resume the control connection's TLS session on the data connection (and
-    # many servers demand it); without a session id context OpenSSL refuses that.
-    context.set_session_id(b"parrox-test")
-    Handler.ssl_context = context
     Handler.dtp_handler = DataHandler
     Handler.certfile = args.cert
     Handler.keyfile = args.key
