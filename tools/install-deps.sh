@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libgif-dev
   libcpp-httplib-dev libbullet-dev
   xvfb xauth
-  python3
+  python3 python3-aiosmtpd python3-pyftpdlib python3-openssl openssl
 )
 
 missing=()

@@ -1,22 +1,16 @@
 #include "platform/sheets/SheetAsset.h"
 
-#include <curl/curl.h>
-
-#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <thread>
 
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
+#include "platform/net/Net.h"
 
 namespace {
 
-constexpr long kConnectTimeoutMs = 5000;
-constexpr long kTotalTimeoutMs = 20000;
 constexpr size_t kMaxSheetBytes = 16u * 1024 * 1024;
 
 std::string_view Trim(std::string_view s) {
@@ -41,108 +35,56 @@ bool IsBlankRow(const std::vector<std::string>& row) {
     return true;
 }
 
-void CurlInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Download {
-    std::string body;
-    bool tooLarge = false;
-    const std::atomic<bool>* cancel = nullptr;
-};
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* d = static_cast<Download*>(user);
-    size_t n = size * count;
-    if (d->body.size() + n > kMaxSheetBytes) {
-        d->tooLarge = true;
-        return 0;  // aborts the transfer
-    }
-    d->body.append(data, n);
-    return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Download*>(user)->cancel->load() ? 1 : 0;
-}
-
-// Blocking GET, run on the pull's thread. Returns the body, or fails with why.
-Result<std::string> Get(const std::string& url, const std::atomic<bool>& cancel) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return Result<std::string>::Fail("cannot start an HTTP request");
-    Download d;
-    d.cancel = &cancel;
-    char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we are not the main thread
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-
-    if (d.tooLarge) return Result<std::string>::Fail("the answer is larger than a sheet may be");
-    if (rc != CURLE_OK)
-        return Result<std::string>::Fail(*errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
-    if (status < 200 || status >= 300) return Result<std::string>::Fail(fmt::format("HTTP status {}", status));
-    return std::move(d.body);
-}
-
 }  // namespace
 
 struct SheetAsset::PullJob {
+    std::string baseUrl;
     std::vector<std::string> names;
     Completion completion;
-    std::thread worker;
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};
-    // Written by the worker before done is set, read by Poll after.
+    size_t next = 0;     // the sheet the running request fetches
+    NetRequest request;  // the running request
+    bool done = false;
     bool success = false;
     std::string error;
     std::map<std::string, CsvTable> tables;
 
-    void Run(const std::string& baseUrl) {
-        for (const auto& name : names) {
-            std::string url = SheetAsset::SheetUrl(baseUrl, name);
-            auto body = Get(url, cancel);
-            if (!body) {
-                error = fmt::format("sheet \"{}\" from {}: {}", name, url, body.error());
-                break;
-            }
-            auto table = ParseCsv(*body);
-            if (!table) {
-                error = fmt::format("sheet \"{}\" from {}: {}", name, url, table.error());
-                break;
-            }
-            if (table->header.empty()) {
-                error = fmt::format("sheet \"{}\" from {}: the answer is empty", name, url);
-                break;
-            }
-            tables[name] = std::move(*table);
+    // One sheet after another, each request started by the answer of the one before.
+    void FetchNext(const std::weak_ptr<int>& life) {
+        if (next == names.size()) {
+            success = true;
+            done = true;
+            return;
         }
-        success = error.empty();
-        done.store(true, std::memory_order_release);
+        HttpRequest get;
+        get.url = SheetAsset::SheetUrl(baseUrl, names[next]);
+        get.maxBodyBytes = kMaxSheetBytes;
+        // Tied to the asset's life: a destroyed asset never hears its answer.
+        request = Net::Send(
+            std::move(get), [this, life](const NetResult& r) { OnAnswer(r, life); }, life);
+    }
+
+    void OnAnswer(const NetResult& r, const std::weak_ptr<int>& life) {
+        const std::string& name = names[next];
+        std::string url = SheetAsset::SheetUrl(baseUrl, name);
+        if (!r.ok) return Fail(fmt::format("sheet \"{}\": {}", name, r.error));
+        auto table = ParseCsv(r.body);
+        if (!table) return Fail(fmt::format("sheet \"{}\" from {}: {}", name, url, table.error()));
+        if (table->header.empty()) return Fail(fmt::format("sheet \"{}\" from {}: the answer is empty", name, url));
+        tables[name] = std::move(*table);
+        ++next;
+        FetchNext(life);
+    }
+
+    void Fail(std::string why) {
+        error = std::move(why);
+        done = true;
     }
 };
 
-SheetAsset::SheetAsset() = default;
+SheetAsset::SheetAsset() : m_life(std::make_shared<int>(0)) {}
 
 SheetAsset::~SheetAsset() {
-    for (auto& job : m_jobs) job->cancel = true;
-    for (auto& job : m_jobs)
-        if (job->worker.joinable()) job->worker.join();
+    for (auto& job : m_jobs) job->request.Cancel();
 }
 
 void SheetAsset::Init() { Init(Paths::StreamingAssetsDir() / "sheets"); }
@@ -156,20 +98,7 @@ void SheetAsset::Init(std::filesystem::path folder) {
 std::string SheetAsset::SheetUrl(const std::string& baseUrl, const std::string& sheetName) {
     std::string url = baseUrl;
     while (!url.empty() && url.back() == '/') url.pop_back();
-    url += '/';
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : sheetName) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url + ".csv";
+    return url + '/' + Net::UrlEncode(sheetName) + ".csv";
 }
 
 const CsvTable* SheetAsset::FindSheet(const std::string& sheetName) {
@@ -255,13 +184,11 @@ void SheetAsset::Pull(std::string baseUrl, std::vector<std::string> sheetNames, 
     auto job = std::make_unique<PullJob>();
     job->names = std::move(sheetNames);
     job->completion = std::move(completion);
-    if (baseUrl.empty()) {
-        job->error = "the sheet server address is not set (setting \"sheets.server_url\")";
-        job->done = true;
-    } else {
-        CurlInitOnce();
-        job->worker = std::thread([j = job.get(), url = std::move(baseUrl)] { j->Run(url); });
-    }
+    job->baseUrl = std::move(baseUrl);
+    if (job->baseUrl.empty())
+        job->Fail("the sheet server address is not set (setting \"sheets.server_url\")");
+    else
+        job->FetchNext(m_life);
     m_jobs.push_back(std::move(job));
 }
 
@@ -270,9 +197,12 @@ void SheetAsset::Pull(std::vector<std::string> sheetNames, Completion completion
 }
 
 void SheetAsset::Poll() {
+    Net::Poll();
     std::vector<std::unique_ptr<PullJob>> finished;
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        if ((*it)->done.load(std::memory_order_acquire)) {
+        // The net drops what is in flight when the engine resets; the pull then has failed.
+        if (!(*it)->done && !(*it)->request.active()) (*it)->Fail("the request was dropped by an engine reset");
+        if ((*it)->done) {
             finished.push_back(std::move(*it));
             it = m_jobs.erase(it);
         } else {
@@ -280,7 +210,6 @@ void SheetAsset::Poll() {
         }
     }
     for (auto& job : finished) {
-        if (job->worker.joinable()) job->worker.join();
         if (job->success) {
             for (auto& [name, table] : job->tables) m_sheets[name] = std::move(table);
             Log::Info("Pulled {} sheet(s) from the sheet server", job->names.size());

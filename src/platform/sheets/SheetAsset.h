@@ -105,13 +105,14 @@ public:
         return rows;
     }
 
-    // GETs baseUrl + "/" + <percent-encoded sheet name> + ".csv" for every sheet on a
-    // background thread. Only when all of them arrive and parse do they replace the
+    // GETs baseUrl + "/" + <percent-encoded sheet name> + ".csv" for every sheet, one
+    // after another, through the net. Only when all of them arrive and parse do they replace the
     // copies in memory (the files stay). The completion runs inside a later Poll().
     void Pull(std::string baseUrl, std::vector<std::string> sheetNames, Completion completion);
     // The same from the "sheets.server_url" setting; fails when it is empty.
     void Pull(std::vector<std::string> sheetNames, Completion completion);
-    // Once a frame, on the main thread: finishes the pulls that have answered.
+    // Once a frame, on the main thread: moves the net on and finishes the pulls that have
+    // answered (or were dropped by an engine reset).
     void Poll();
     bool IsPulling() const;
 
@@ -128,4 +129,5 @@ private:
     std::map<std::string, CsvTable> m_sheets;  // read from disk or pulled
     std::set<std::pair<std::string, std::string>> m_warnedColumns;
     std::vector<std::unique_ptr<PullJob>> m_jobs;
+    std::shared_ptr<int> m_life;  // the owner of the pull's requests
 };

@@ -13,6 +13,8 @@
 #include "support/TempDir.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
+#include "platform/engine/Engine.h"
+#include "platform/net/Net.h"
 #include "platform/sheets/SheetAsset.h"
 #include "support/LogCapture.h"
 
@@ -321,6 +323,40 @@ TEST_F(SheetPullTest, ServerAddressComesFromTheSetting) {
     Settings::Clear();
     EXPECT_EQ(result, std::optional<bool>(true));
     EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(77));
+}
+
+}  // namespace
+
+namespace {
+
+// The net drops what is in flight when the engine resets: the pull must end as a failure,
+// not stay pulling for ever.
+TEST_F(SheetPullTest, EngineResetDuringAPullFailsIt) {
+    WriteCachedCopies();
+    SheetServer server;
+    server.sheets["Population Data"] = "Level,Max_iPopulationExp\n1,15\n";
+    std::optional<bool> result;
+    asset.Pull(server.Url(), {"Population Data"}, [&](bool ok) { result = ok; });
+    Engine::Reset();
+    LogCapture log;
+    for (int i = 0; i < 100 && !result; ++i) asset.Poll();
+    EXPECT_EQ(result, std::optional<bool>(false));
+    EXPECT_FALSE(asset.IsPulling());
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"reset"}), 1);
+    EXPECT_THAT(Exp(asset.Read<LevelRow>("Population Data")), ElementsAre(10));
+}
+
+TEST_F(SheetPullTest, AssetDestroyedDuringAPullNeverHearsIt) {
+    SheetServer server;
+    server.sheets["Population Data"] = "Level,Max_iPopulationExp\n1,15\n";
+    int calls = 0;
+    {
+        SheetAsset doomed;
+        doomed.Init(dir);
+        doomed.Pull(server.Url(), {"Population Data"}, [&](bool) { ++calls; });
+    }
+    EXPECT_TRUE(Net::WaitAll(5));
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
