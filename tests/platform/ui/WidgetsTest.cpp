@@ -353,7 +353,9 @@ TEST_F(WidgetsTest, TextWrapsWithinItsWidth) {
         EXPECT_LE(static_cast<int>(lines.size()), c.maxLines);
         std::string joined;
         for (const Text::Line& l : lines) {
-            if (c.wrap) EXPECT_LE(l.width, c.width) << l.text;
+            if (c.wrap) {
+                EXPECT_LE(l.width, c.width) << l.text;
+            }
             EXPECT_EQ(l.width, MeasureTextWidth(l.text, 32));
             EXPECT_EQ(c.text.compare(l.begin, l.text.size(), l.text), 0) << "line offset of " << l.text;
             joined += l.text;
