@@ -11,7 +11,9 @@
 namespace content {
 namespace {
 
-constexpr float kHalf = 2.0f;   // half the body's width
+// Half the body's width: seen corner-on, a block is about 4.4 wide, so the lobby's view
+// (4.5 wide) still shows sky beside it; the ladders at 2.15 stand in front of the stones.
+constexpr float kHalf = 1.5f;
 constexpr float kHeight = 2.5f; // one block
 
 struct Palette {
@@ -125,30 +127,36 @@ MeshPtr CastleBrick(int design) {
 MeshPtr CastleFloor(int design) {
     const Palette p = PaletteOf(design);
     auto m = std::make_shared<Mesh>("CastleFloor_" + std::to_string(design));
-    const float half = kHalf + 0.5f;
+    const float half = kHalf - 0.05f;
     Body(*m, p, design, -0.5f, 5.5f, half);
     if (design != 2) FaceStones(*m, p, design, 7, 0.2f, 4.6f, half);
-    // Plinth and the gate on the front (-z) and the ladder side (+z).
+    // Plinth, and a gate on each side the view sees: the ladder side (+z), whose ladder
+    // starts above it, and the other front side (-x), where the gate stands in the middle.
     Box(*m, {2 * half + 0.4f, 0.6f, 2 * half + 0.4f}, {0, -0.2f, 0}, p.dark);
-    for (float side : {-1.0f, 1.0f}) {
-        Box(*m, {1.5f, 2.0f, 0.1f}, {-0.9f, 1.1f, side * (half + 0.06f)}, p.wood);
-        Box(*m, {1.9f, 0.3f, 0.2f}, {-0.9f, 2.2f, side * (half + 0.1f)}, p.light);
+    struct Gate {
+        float yaw, x;
+    };
+    for (Gate g : {Gate{0, -0.9f}, Gate{-90, 0}}) {
+        const glm::mat3 turn = glm::mat3_cast(QuaternionFromEuler({0, g.yaw, 0}));
+        const float out = design == 2 ? half * 1.08f : half;  // the octagon reaches further
+        Box(*m, {1.5f, 2.0f, 0.1f}, turn * Vector3(g.x, 1.1f, out + 0.25f), p.wood, {0, g.yaw, 0});
+        Box(*m, {1.9f, 0.3f, 0.2f}, turn * Vector3(g.x, 2.2f, out + 0.3f), p.light, {0, g.yaw, 0});
     }
     // A cornice where the first level starts.
-    Box(*m, {2 * half + 0.3f, 0.3f, 2 * half + 0.3f}, {0, 4.85f, 0}, p.light);
+    Box(*m, {2 * half + 0.24f, 0.3f, 2 * half + 0.24f}, {0, 4.85f, 0}, p.light);
     return Done(m);
 }
 
 MeshPtr CastleTop(int design) {
     const Palette p = PaletteOf(design);
     auto m = std::make_shared<Mesh>("CastleTop_" + std::to_string(design));
-    const float half = kHalf + 0.25f;
+    const float half = kHalf + 0.2f;
     Box(*m, {2 * half, 0.4f, 2 * half}, {0, 0.2f, 0}, p.light);
     Box(*m, {2 * half - 0.3f, 0.2f, 2 * half - 0.3f}, {0, -0.1f, 0}, p.dark);
     Battlements(*m, p, 0.4f, half, 0.55f);
-    // A little roofed lookout at the back corner.
-    Box(*m, {1.1f, 1.2f, 1.1f}, {1.4f, 1.0f, 1.4f}, p.stone);
-    Add(*m, MeshBuilder::Cone(0.85f, 1.2f, 4, p.accent), {1.4f, 2.2f, 1.4f}, {0, 45, 0});
+    // A little roofed lookout towards the back, away from the flag at the front.
+    Box(*m, {1.1f, 1.2f, 1.1f}, {1.0f, 1.0f, -1.0f}, p.stone);
+    Add(*m, MeshBuilder::Cone(0.85f, 1.2f, 4, p.accent), {1.0f, 2.2f, -1.0f}, {0, 45, 0});
     return Done(m);
 }
 
@@ -156,30 +164,30 @@ MeshPtr CastleFootHold(int design) {
     const Palette p = PaletteOf(design);
     auto m = std::make_shared<Mesh>("CastleFootHold_" + std::to_string(design));
     const float half = kHalf - 0.05f;
-    // Floor and ceiling slabs, the back walls and a pillar at each front corner: the
-    // front stays open where the enemy stands.
+    // Floor and ceiling slabs, the back walls (-z and +x) and a pillar at each open
+    // corner: the two sides the view sees (+z and -x, where the ladders and the enemy
+    // are) stay open.
     Box(*m, {2 * half + 0.2f, 0.3f, 2 * half + 0.2f}, {0, 0.15f, 0}, p.light);
     Box(*m, {2 * half + 0.3f, 0.35f, 2 * half + 0.3f}, {0, kHeight - 0.175f, 0}, p.light);
-    Box(*m, {2 * half, kHeight - 0.65f, 0.5f}, {0, kHeight * 0.5f, half - 0.25f}, p.stone);
+    Box(*m, {2 * half, kHeight - 0.65f, 0.5f}, {0, kHeight * 0.5f, -half + 0.25f}, p.stone);
     Box(*m, {0.5f, kHeight - 0.65f, 2 * half}, {half - 0.25f, kHeight * 0.5f, 0}, p.stone);
-    for (float x : {-half + 0.25f, half - 0.25f})
-        Box(*m, {0.45f, kHeight - 0.65f, 0.45f}, {x, kHeight * 0.5f, -half + 0.25f}, p.dark);
-    Box(*m, {0.45f, kHeight - 0.65f, 0.45f}, {-half + 0.25f, kHeight * 0.5f, half - 0.25f}, p.dark);
+    for (Vector3 c : {Vector3(-1, 0, 1), Vector3(1, 0, 1), Vector3(-1, 0, -1)})
+        Box(*m, {0.45f, kHeight - 0.65f, 0.45f}, {c.x * (half - 0.25f), kHeight * 0.5f, c.z * (half - 0.25f)}, p.dark);
     return Done(m);
 }
 
 MeshPtr CastleFootHoldFloor(int design) {
     const Palette p = PaletteOf(design);
     auto m = std::make_shared<Mesh>("CastleFootHoldFloor_" + std::to_string(design));
-    // A balcony out of the front-left corner, with a low rail.
-    Box(*m, {2.2f, 0.3f, 2.2f}, {-1.75f, 0.15f, -1.75f}, p.dark);
-    for (int k = 0; k < 4; ++k) {
-        float t = static_cast<float>(k) / 3.0f;
-        Box(*m, {0.2f, 0.6f, 0.2f}, {-2.75f, 0.6f, -0.75f - 2.0f * t}, p.light);
-        Box(*m, {0.2f, 0.6f, 0.2f}, {-0.75f - 2.0f * t, 0.6f, -2.75f}, p.light);
+    // A balcony out of the +z side, where the enemy stands above the ladder, with a low
+    // rail on its two ends (the knight comes up through the middle).
+    const float z0 = kHalf, depth = 0.7f, width = 2.8f;
+    Box(*m, {width, 0.3f, depth}, {0, 0.15f, z0 + depth * 0.5f}, p.dark);
+    Box(*m, {width + 0.1f, 0.1f, depth + 0.05f}, {0, 0.32f, z0 + depth * 0.5f}, p.light);
+    for (float x : {-width * 0.5f + 0.1f, width * 0.5f - 0.1f}) {
+        for (float z : {z0 + 0.15f, z0 + depth - 0.1f}) Box(*m, {0.16f, 0.6f, 0.16f}, {x, 0.6f, z}, p.light);
+        Box(*m, {0.2f, 0.15f, depth}, {x, 0.95f, z0 + depth * 0.5f}, p.accent);
     }
-    Box(*m, {0.2f, 0.15f, 2.2f}, {-2.75f, 0.95f, -1.75f}, p.accent);
-    Box(*m, {2.2f, 0.15f, 0.2f}, {-1.75f, 0.95f, -2.75f}, p.accent);
     return Done(m);
 }
 
@@ -188,10 +196,10 @@ MeshPtr CastleSpearTrap(int design) {
     auto m = std::make_shared<Mesh>("CastleSpearTrap_" + std::to_string(design));
     Body(*m, p, design, 0, kHeight, kHalf - 0.05f);
     if (design != 2) FaceStones(*m, p, design, 3, 0, kHeight, kHalf - 0.05f);
-    // The slot the spear comes out of, beside the ladder, ringed in iron.
-    Box(*m, {0.9f, 0.5f, 0.1f}, {0.9f, 1.5f, kHalf + 0.1f}, Color(0.1f, 0.1f, 0.12f));
-    Box(*m, {1.1f, 0.12f, 0.14f}, {0.9f, 1.81f, kHalf + 0.1f}, Color(0.35f, 0.35f, 0.4f));
-    Box(*m, {1.1f, 0.12f, 0.14f}, {0.9f, 1.19f, kHalf + 0.1f}, Color(0.35f, 0.35f, 0.4f));
+    // The slot the spear comes out of, behind the ladder's middle, ringed in iron.
+    Box(*m, {0.9f, 0.5f, 0.1f}, {0, 1.25f, kHalf + 0.08f}, Color(0.1f, 0.1f, 0.12f));
+    Box(*m, {1.1f, 0.12f, 0.14f}, {0, 1.56f, kHalf + 0.08f}, Color(0.35f, 0.35f, 0.4f));
+    Box(*m, {1.1f, 0.12f, 0.14f}, {0, 0.94f, kHalf + 0.08f}, Color(0.35f, 0.35f, 0.4f));
     return Done(m);
 }
 
@@ -208,7 +216,7 @@ MeshPtr CastleFlag(int design) {
 
 std::vector<MeshPtr> CastleDecos(int design) {
     const Palette p = PaletteOf(design);
-    const float z = kHalf + 0.04f;
+    const float z = kHalf + 0.1f;  // in front of the face stones
     std::vector<MeshPtr> out;
     {  // an arched window
         auto m = std::make_shared<Mesh>("Deco_Window_" + std::to_string(design));
@@ -312,13 +320,14 @@ MeshPtr MovingLadder() { return LadderShape("MovingLadder", Color(0.3f, 0.55f, 0
 MeshPtr Ground() {
     auto m = std::make_shared<Mesh>("Ground");
     // Deep enough to fill the view below the tower's foot from the front too.
-    Box(*m, {80, 14, 40}, {0, -7.0f, 0}, Color(0.45f, 0.72f, 0.35f));
-    // A path to the gate and a few tufts.
-    Box(*m, {1.6f, 0.04f, 8}, {-0.9f, 0.02f, -6}, Color(0.8f, 0.7f, 0.5f));
+    // Its front face stands just behind the cameras (z -10): the view looks level, so the
+    // front face is the grass it sees below the tower's foot.
+    Box(*m, {80, 14, 40}, {0, -7.0f, 11.0f}, Color(0.45f, 0.72f, 0.35f));
+    // A few tufts along the front edge.
     for (int k = 0; k < 10; ++k) {
         float x = -12.0f + 2.6f * static_cast<float>(k) + Jitter(k, 1);
         if (std::fabs(x) < 3.5f) continue;
-        Box(*m, {0.6f, 0.35f, 0.6f}, {x, 0.17f, -4.0f + 2.0f * Jitter(k, 2)}, Color(0.35f, 0.6f, 0.28f), {0, 30.0f * k, 0});
+        Box(*m, {0.6f, 0.35f, 0.6f}, {x, 0.17f, -8.0f + 2.0f * Jitter(k, 2)}, Color(0.35f, 0.6f, 0.28f), {0, 30.0f * k, 0});
     }
     return Done(m);
 }

@@ -17,7 +17,7 @@ namespace scenes {
 namespace {
 
 // ---- tuning ----
-const Vector3 kBlockColliderSize(4.0f, 2.5f, 4.0f);
+const Vector3 kBlockColliderSize(2.9f, 2.5f, 2.9f);  // the body of a block
 const Vector3 kBlockColliderCenter(0, 1.25f, 0);
 // The knight's body enters this when he steps onto a foothold or the top.
 const Vector3 kFootholdTriggerSize(4.6f, 1.2f, 4.6f);
@@ -25,7 +25,11 @@ const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
 // Only the moving ladder is solid: the knight's ray into the wall finds it (rays skip
 // triggers); he climbs the fixed ones without touching anything.
 const Vector3 kMovingLadderColliderSize(0.9f, 2.5f, 0.3f);
-const Vector3 kSpearRest(0.9f, 1.5f, 1.3f);  // drawn in: only the tips show
+const Vector3 kSpearRest(0, 1.25f, 0.3f);  // drawn into its slot behind the ladder
+// The tower stands corner-on to the cameras (which look along +z): a left-facing block's
+// ladder side (+z) and a right-facing one's (-x, after its quarter turn) both face the
+// view diagonally, and the enemies, placed in world terms, stand on those sides.
+constexpr float kCastleYaw = 225.0f;
 struct EnemyTuning {
     const char* name;
     ENEMY_CATEGORY kind;
@@ -154,7 +158,7 @@ void BuildLevelScene(Scene& scene) {
     // The first root carries the level manager: "Castle" (child 0) takes the blocks,
     // "Enemies" (child 1) the enemies.
     GameObject& root = scene.CreateRoot("LevelRoot");
-    root.CreateChild("Castle");
+    root.CreateChild("Castle").transform().SetLocalEulerAngles(Vector3(0, kCastleYaw, 0));
     root.CreateChild("Enemies");
     LevelMgr& lvlMgr = root.AddComponent<LevelMgr>();
     for (STAGE_CATEGORY look : kLooks) {

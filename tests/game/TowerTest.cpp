@@ -68,6 +68,15 @@ float Yaw(const Transform& t) {
     return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
 }
 
+// The same turn measured in the frame of the tower's "Castle", which the scene turns to
+// face the cameras corner-on: the blocks' turns are given in that frame.
+float CastleYaw(const Transform& t) {
+    Transform* root = ParroxUtils::GetLevelSceneRoot();
+    const Quaternion castle = root ? root->GetChild(0)->rotation() : Quaternion(1, 0, 0, 0);
+    Vector3 f = glm::inverse(castle) * (t.rotation() * Vector3(0, 0, 1));
+    return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+
 GameObject* ChildNamed(Transform& parent, const std::string& name) {
     for (int i = 0; i < parent.childCount(); ++i)
         if (parent.GetChild(i)->gameObject().name() == name) return &parent.GetChild(i)->gameObject();
@@ -171,7 +180,7 @@ TEST_F(TowerTest, LevelsStackIntoBlocksWithFootholdsFacingInTurnAndTheTopLast) {
             const bool isHold = index == f.index && !isTop;
             EXPECT_EQ(block->name(), isTop ? "CastleTop" : (isHold ? "CastleFootHold" : "CastleWall")) << index;
             // A foothold block itself always stands unturned.
-            EXPECT_NEAR(Yaw(block->transform()), f.faceLeft || isHold ? 0.0f : -90.0f, 0.01f) << index;
+            EXPECT_NEAR(CastleYaw(block->transform()), f.faceLeft || isHold ? 0.0f : -90.0f, 0.01f) << index;
         }
         EXPECT_FLOAT_EQ(mgr->_TopPositionY(), c.topY);
 
@@ -437,7 +446,7 @@ TEST_F(TowerTest, DecorationsStandOnOddWallsButNotRightAboveAFootholdAndSkipVari
             }
             // Turned a quarter from the block, towards its side: -90 on a left wall, a
             // right wall's -90 turned back to 0.
-            EXPECT_NEAR(Yaw(deco->transform()), wall->GetComponent<Castle>()->m_bFaceLeft ? -90.0f : 0.0f, 0.01f);
+            EXPECT_NEAR(CastleYaw(deco->transform()), wall->GetComponent<Castle>()->m_bFaceLeft ? -90.0f : 0.0f, 0.01f);
         }
     }
 }
@@ -472,8 +481,8 @@ TEST_F(TowerTest, TheSpiralDesignShiftsEachBlockToItsFacingButFootholdsStayLeftA
             ASSERT_NE(floor, nullptr);
             EXPECT_VEC(floor->transform().GetChild(0)->localPosition(), Vector3(left ? 0.6f : -0.6f, 0, -0.6f));
             // Only the floor piece shows the facing.
-            EXPECT_NEAR(Yaw(block->transform()), 0.0f, 0.01f);
-            EXPECT_NEAR(Yaw(floor->transform()), left ? 0.0f : -90.0f, 0.01f);
+            EXPECT_NEAR(CastleYaw(block->transform()), 0.0f, 0.01f);
+            EXPECT_NEAR(CastleYaw(floor->transform()), left ? 0.0f : -90.0f, 0.01f);
         }
     }
     EXPECT_VEC(ChildNamed(mgr->transform(), "CastleFloor")->transform().GetChild(0)->localPosition(), Vector3(0.6f, 0, -0.6f));
@@ -507,7 +516,7 @@ TEST_F(TowerTest, AFootholdsLaddersStandAtTheFrontAndTheSideWithTheTemplatesSwap
         ASSERT_NE(side, nullptr);
         EXPECT_EQ(front->gameObject().name(), c.front);
         EXPECT_EQ(side->gameObject().name(), c.side);
-        EXPECT_NEAR(Yaw(*side), c.sideYaw, 0.01f);
+        EXPECT_NEAR(CastleYaw(*side), c.sideYaw, 0.01f);
     }
 }
 
