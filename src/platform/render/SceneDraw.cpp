@@ -27,6 +27,7 @@ struct Prim {
     BlendMode blend;
     bool flipped;    // a mirrored quad: kept off the renderer's rectangle shortcut
     uint8_t edges;   // a triangle's edges that end its face: softened on their outer side
+    bool blit = false;  // an upright picture at whole pixels: copied as a rectangle, not rasterized
 };
 
 uint32_t SortableFloat(float f) {
@@ -226,6 +227,9 @@ void PushQuad(Frame& f, const Vector3 q[4], Color c, const Vector2 uv[4]) {
     for (int i = 0; i < 4; ++i) f.pool.push_back(MakeVertex(q[i].x, q[i].y, c, uv ? uv[i] : Vector2(0, 0)));
 }
 
+// Smaller than this a sprite keeps the filtered quad: a rounded copy would jump by whole pixels.
+constexpr float kMinBlitPixels = 4;
+
 void CollectSprite(Frame& f, const View& v, SpriteRenderer& r) {
     if (!r.sprite || r.pixelsPerUnit <= 0 || r.color.a <= 0) return;
     const Matrix4 model = r.transform().localToWorldMatrix();
@@ -245,6 +249,12 @@ void CollectSprite(Frame& f, const View& v, SpriteRenderer& r) {
     bool mirrored = r.flipX || r.flipY || q[1].x < q[0].x || q[3].y < q[0].y;
     AddPrim(f, r.sortingOrder, centre.z, r.serial(), r.sprite.get(), 4, opaque ? BlendMode::None : BlendMode::Blend,
             mirrored);
+    // Level cameras and unturned sprites give an upright rectangle: a copy of the picture
+    // at its drawn size costs a fraction of sampling every pixel of two triangles.
+    constexpr float kEps = 1e-3f;
+    const bool upright = std::fabs(q[0].y - q[1].y) < kEps && std::fabs(q[2].y - q[3].y) < kEps &&
+                         std::fabs(q[0].x - q[3].x) < kEps && std::fabs(q[1].x - q[2].x) < kEps;
+    f.prims.back().blit = upright && !mirrored && q[1].x - q[0].x >= kMinBlitPixels && q[3].y - q[0].y >= kMinBlitPixels;
 }
 
 void CollectParticles(Frame& f, const View& v, ParticleSystem& ps) {
@@ -340,6 +350,18 @@ void Emit(RenderContext& ctx, Frame& f) {
     f.indices.clear();
     f.edgeFlags.clear();
     for (const Prim& p : f.prims) {
+        if (p.blit) {
+            // In painter's order: what is batched so far lies below it.
+            Flush(ctx, f, sprite, blend);
+            const Vertex2D& tl = f.pool[p.first];
+            const Vertex2D& br = f.pool[p.first + 2];
+            // Size rounded on its own so a camera moving by fractions of a pixel keeps the
+            // drawn size (and the renderer's kept copy of it) the same.
+            Rect rect{tl.position.x, tl.position.y, br.position.x - tl.position.x, br.position.y - tl.position.y};
+            ctx.DrawSprite(*p.sprite, rect, Color(tl.r / 255.0f, tl.g / 255.0f, tl.b / 255.0f, tl.a / 255.0f));
+            g_stats.blits++;
+            continue;
+        }
         // Untextured opaque and blended triangles share a batch: blending an opaque colour
         // gives the colour, and one batch is cheaper than two.
         BlendMode mode = !p.sprite && p.blend == BlendMode::None ? BlendMode::Blend : p.blend;

@@ -18,6 +18,7 @@ struct Stats {
     int renderers = 0;  // meshes, sprites, particle systems and trails drawn
     int primitives = 0; // triangles and quads after culling
     int batches = 0;
+    int blits = 0;      // upright sprites copied as rectangles instead of drawn as quads
 };
 // What the last DrawCameras (or DrawCamera) drew.
 const Stats& LastStats();

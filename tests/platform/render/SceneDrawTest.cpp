@@ -452,3 +452,138 @@ TEST_F(SceneDrawTest, AnObjectCopiedFromATemplateDrawsOnItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four quadrants of different colours, so a shifted, flipped or mirrored picture shows.
+SpritePtr QuadrantSprite() {
+    Image2D img(64, 32, kRed);
+    img.FillRect(32, 0, 32, 16, kGreen);
+    img.FillRect(0, 16, 32, 16, kBlue);
+    img.FillRect(32, 16, 32, 16, Color::White());
+    return std::make_shared<Sprite>(std::move(img));
+}
+
+SpriteRenderer& MakeSprite(SpritePtr sprite, Vector3 pos, float pixelsPerUnit = 32) {
+    GameObject& g = GameObject::Create("Sprite");
+    g.transform().SetPosition(pos);
+    SpriteRenderer& sr = g.AddComponent<SpriteRenderer>();
+    sr.sprite = std::move(sprite);
+    sr.pixelsPerUnit = pixelsPerUnit;
+    return sr;
+}
+
+Color Over(Color top, float alpha, Color below) {
+    return {top.r * alpha + below.r * (1 - alpha), top.g * alpha + below.g * (1 - alpha),
+            top.b * alpha + below.b * (1 - alpha), 1};
+}
+
+}  // namespace
+
+TEST_F(SceneDrawTest, AnUprightSpriteIsCopiedOntoThePixelsItsQuadCovered) {
+    struct Probe {
+        int x, y;  // y down
+        Color want;
+    };
+    struct Case {
+        const char* name;
+        Rect viewport;
+        float size;
+        Vector3 spritePos;
+        float alpha;
+        std::vector<Probe> probes;
+    };
+    const Color kWhite = Color::White(), kBlack = Color::Black();
+    // A 64 x 32 picture at 32 px a unit through a camera of 128 px a unit: 256 x 128 px.
+    const Case cases[] = {
+        {"opaque, whole screen", {0, 0, 1, 1}, 5, {0.5f, 0.25f, 0},  1,
+         {{300, 548, kRed}, {548, 548, kGreen}, {300, 668, kBlue}, {548, 668, kWhite},
+          {292, 600, kSky}, {556, 600, kSky}, {424, 540, kSky}, {424, 676, kSky}}},
+        {"translucent over the sky", {0, 0, 1, 1}, 5, {0.5f, 0.25f, 0}, 0.5f,
+         {{300, 548, Over(kRed, 0.5f, kSky)}, {548, 668, Over(kWhite, 0.5f, kSky)}, {292, 600, kSky}}},
+        {"cut at the edge of an inset viewport", {0.5f, 0.5f, 0.5f, 0.5f}, 2.5f, {-1.5f, 0, 0}, 1,
+         {{356, 300, kBlack}, {364, 300, kGreen}, {364, 340, kWhite}, {472, 300, kGreen}, {480, 300, kSky},
+          {400, 252, kSky}}},
+        {"partly off the left of the screen", {0, 0, 1, 1}, 5, {-3, 0, 0}, 1,
+         {{0, 620, kGreen}, {50, 620, kGreen}, {50, 660, kWhite}, {100, 700, kWhite}, {110, 640, kSky}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Camera& cam = MakeCamera(c.size);
+        cam.rect = c.viewport;
+        SpriteRenderer& sr = MakeSprite(QuadrantSprite(), c.spritePos);
+        sr.color = {1, 1, 1, c.alpha};
+        // Several frames: the first draws stretch the picture, later ones copy a kept one.
+        for (int frame = 0; frame < 4; ++frame) {
+            Image2D img = Draw();
+            EXPECT_EQ(SceneDraw::LastStats().blits, 1);
+            for (const Probe& p : c.probes) {
+                SCOPED_TRACE(testing::Message() << "frame " << frame << " at " << p.x << ", " << p.y);
+                EXPECT_COLOR(Pixel(img, p.x, p.y), p.want);
+            }
+        }
+    }
+}
+
+TEST_F(SceneDrawTest, ACopiedSpriteKeepsItsPlaceBetweenMeshesBehindAndInFront) {
+    MakeCamera(5);
+    MakeMesh(MeshBuilder::Box({4, 4, 1}), kBlue, {0, 0, 2});      // behind: drawn before the sprite
+    MakeMesh(MeshBuilder::Box({0.5f, 0.5f, 0.5f}), kGreen, {0, 0, -1});  // in front: after it
+    MakeSprite(std::make_shared<Sprite>(Image2D(64, 32, kRed)), {0, 0, 0});
+    Image2D img = Draw();
+    EXPECT_EQ(SceneDraw::LastStats().blits, 1);
+    EXPECT_COLOR(Pixel(img, 360, 640), kGreen);        // the front box over the sprite
+    EXPECT_COLOR(Pixel(img, 360 - 100, 640), kRed);    // the sprite over the back box
+    EXPECT_COLOR(Pixel(img, 360, 640 - 100), kBlue);   // the back box beyond the sprite
+    EXPECT_COLOR(Pixel(img, 360 + 300, 640), kSky);
+}
+
+TEST_F(SceneDrawTest, TurnedMirroredOrTinySpritesStayTexturedQuads) {
+    struct Case {
+        const char* name;
+        Vector3 euler;
+        Vector3 scale;
+        bool flipX, flipY;
+        float pixelsPerUnit;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"upright", {0, 0, 0}, {1, 1, 1}, false, false, 32, true},
+        {"turned", {0, 0, 30}, {1, 1, 1}, false, false, 32, false},
+        {"upside down", {0, 0, 180}, {1, 1, 1}, false, false, 32, false},
+        {"flipped across", {0, 0, 0}, {1, 1, 1}, true, false, 32, false},
+        {"flipped up", {0, 0, 0}, {1, 1, 1}, false, true, 32, false},
+        {"mirrored by its scale", {0, 0, 0}, {-1, 1, 1}, false, false, 32, false},
+        {"a few pixels low", {0, 0, 0}, {1, 1, 1}, false, false, 1600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        MakeCamera(5);
+        SpriteRenderer& sr = MakeSprite(std::make_shared<Sprite>(Image2D(64, 32, kRed)), {0, 0, 0}, c.pixelsPerUnit);
+        sr.transform().SetEulerAngles(c.euler);
+        sr.transform().SetLocalScale(c.scale);
+        sr.flipX = c.flipX;
+        sr.flipY = c.flipY;
+        ctx->ResetStats();
+        Image2D img = Draw();
+        EXPECT_EQ(SceneDraw::LastStats().blits, c.copied ? 1 : 0);
+        EXPECT_EQ(ctx->stats().geometryCalls > 0, !c.copied);
+        EXPECT_COLOR(Pixel(img, 359, 639), kRed);  // drawn either way
+    }
+}
+
+TEST_F(SceneDrawTest, ACameraMovingByFractionsOfAPixelKeepsTheStretchedCopy) {
+    Camera& cam = MakeCamera(5);
+    // 64 / 20 units at 128 px a unit: 409.6 px across, stretched from the picture.
+    MakeSprite(QuadrantSprite(), {0, 0, 0}, 20);
+    for (int frame = 0; frame < 3; ++frame) Draw();
+    ctx->ResetStats();
+    for (int frame = 1; frame <= 8; ++frame) {
+        cam.transform().SetPosition({0.3f * static_cast<float>(frame) / 128, 0.2f * static_cast<float>(frame) / 128, -10});
+        Draw();
+        EXPECT_EQ(SceneDraw::LastStats().blits, 1);
+    }
+    EXPECT_EQ(ctx->stats().resampled, 0);
+}
