@@ -16,6 +16,7 @@
 #include "core/GameMgr.h"
 #include "platform/app/App.h"
 #include "platform/locale/Localization.h"
+#include "platform/render/SceneDraw.h"
 #include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
 #include "stage/AssetBundleManager.h"
@@ -104,8 +105,11 @@ TEST_F(StartupTest, TheMasterSceneLeavesPressesToTheGameAndDrawsItsBackdropOnceU
     App::DrawFrame(*ctx);
     const RenderContext::DrawStats& st = ctx->stats();
     EXPECT_EQ(st.clears, 0);     // the opaque backdrop covers the screen
-    EXPECT_EQ(st.draws, 1);
-    EXPECT_EQ(st.blended, 0);    // opaque: copied, not blended
+    // Besides the backdrop only the level's upright scenery pictures, copied as rectangles
+    // and blended for their soft edges.
+    const int world = SceneDraw::LastStats().blits;
+    EXPECT_EQ(st.draws, 1 + world);
+    EXPECT_EQ(st.blended, world);  // the backdrop is opaque: copied, not blended
     EXPECT_EQ(st.resampled, 0);  // kept at the screen's size, not stretched every frame
 }
 

@@ -96,9 +96,16 @@ struct RenderContext::Impl {
     SDL_Renderer* renderer = nullptr;
     bool ownsVideo = false;
     std::unordered_map<uint64_t, SDL_Texture*> sprites;
+    // Rows of a kept copy alike in what they need: none drawn (clear), copied (opaque) or
+    // blended, each over the columns that hold anything.
+    struct Band {
+        int y0, y1, x0, x1;
+        bool opaque;
+    };
     struct ScaledEntry {
         SDL_Texture* tex;
         size_t bytes;
+        std::vector<Band> bands;
     };
     using ScaledKey = std::tuple<uint64_t, int, int, uint32_t>;  // sprite, width, height, tint
     std::map<ScaledKey, ScaledEntry> scaled;
@@ -153,14 +160,14 @@ struct RenderContext::Impl {
 
     // The sprite at w x h with the tint (0xBBGGRR) multiplied in: a kept copy once it is
     // drawn so a few times in a row, else null (draw the native one stretched and modulated).
-    SDL_Texture* Variant(const Sprite& sprite, int w, int h, uint32_t rgb) {
+    ScaledEntry* Variant(const Sprite& sprite, int w, int h, uint32_t rgb) {
         if (static_cast<int64_t>(w) * h > kMaxScaledPixels) return nullptr;
         ScaledKey key{sprite.id(), w, h, rgb};
         auto it = scaled.find(key);
         if (it != scaled.end()) {
             scaledOrder.remove(key);
             scaledOrder.push_back(key);
-            return it->second.tex;
+            return &it->second;
         }
         if (lastDrawn.size() > 4096) lastDrawn.clear();  // sprites come and go; forget the old ones
         LastDrawn& last = lastDrawn.try_emplace(sprite.id(), LastDrawn{key, 0}).first->second;
@@ -178,10 +185,42 @@ struct RenderContext::Impl {
             scaled.erase(old);
             scaledOrder.pop_front();
         }
-        scaled[key] = {t, bytes};
+        ScaledEntry& e = scaled[key] = {t, bytes, Bands(img)};
         scaledOrder.push_back(key);
         scaledBytes += bytes;
-        return t;
+        return &e;
+    }
+
+    // Big backdrops are mostly sky or mostly solid: blending only their ragged rows, and
+    // only where they hold anything, saves most of the per-pixel work.
+    static std::vector<Band> Bands(const Image2D& img) {
+        std::vector<Band> out;
+        for (int y = 0; y < img.height; ++y) {
+            const uint32_t* row = &img.pixels[static_cast<size_t>(y) * img.width];
+            int x0 = img.width, x1 = 0;
+            bool opaque = true;
+            for (int x = 0; x < img.width; ++x) {
+                uint32_t a = row[x] >> 24;
+                if (a != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = x + 1;
+                }
+                opaque = opaque && a == 255;
+            }
+            if (x1 <= x0) continue;  // clear: nothing to draw
+            if (opaque) x0 = 0, x1 = img.width;
+            if (!out.empty() && out.back().y1 == y && out.back().opaque == opaque &&
+                (opaque || (out.back().x0 == x0 && out.back().x1 == x1) || y - out.back().y0 < 16)) {
+                // Partial rows join while narrow bands stay few: union of their columns.
+                Band& b = out.back();
+                b.x0 = std::min(b.x0, x0);
+                b.x1 = std::max(b.x1, x1);
+                b.y1 = y + 1;
+                continue;
+            }
+            out.push_back({y, y + 1, x0, x1, opaque});
+        }
+        return out;
     }
 
     SDL_Texture* Smooth(const Sprite& sprite) {
@@ -350,10 +389,23 @@ void RenderContext::DrawSprite(const Sprite& sprite, const Rect& r, Color tint) 
     SDL_Texture* t = nullptr;
     bool resample = rr.w != sprite.width() || rr.h != sprite.height() || rgb != 0xffffff;
     if (resample) {
-        t = m_impl->Variant(sprite, rr.w, rr.h, rgb);
-        if (t) {
-            r8 = g8 = b8 = 255;  // the tint is in the pixels
-            resample = false;
+        if (Impl::ScaledEntry* e = m_impl->Variant(sprite, rr.w, rr.h, rgb)) {
+            // At its drawn size: copied band by band, blended only where it must be.
+            t = e->tex;
+            bool anyBlended = false;
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, a);
+            for (const Impl::Band& b : e->bands) {
+                bool blend = !b.opaque || a != 255;
+                anyBlended = anyBlended || blend;
+                SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_Rect src{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+                SDL_Rect dst{rr.x + b.x0, rr.y + b.y0, src.w, src.h};
+                SDL_RenderCopy(m_impl->renderer, t, &src, &dst);
+            }
+            m_impl->stats.draws++;
+            if (anyBlended) m_impl->stats.blended++;
+            return;
         }
     }
     if (!t) t = m_impl->Native(sprite);
