@@ -587,3 +587,37 @@ TEST_F(SceneDrawTest, ACameraMovingByFractionsOfAPixelKeepsTheStretchedCopy) {
     }
     EXPECT_EQ(ctx->stats().resampled, 0);
 }
+
+TEST_F(SceneDrawTest, AKeptCopyShowsItsClearSoftAndSolidRowsAsTheQuadDid) {
+    MakeCamera(5);
+    // Rows: clear, then half-transparent red on the left only, then solid blue.
+    Image2D img(64, 32, Color::Clear());
+    img.FillRect(0, 8, 32, 8, {1, 0, 0, 0.5f});
+    img.FillRect(0, 16, 64, 16, kBlue);
+    SpriteRenderer& sr = MakeSprite(std::make_shared<Sprite>(std::move(img)), {0, 0, 0});  // 256 x 128 px
+    struct Case {
+        float alpha;
+        Color clear, soft, softRight, solid;
+    };
+    const Case cases[] = {
+        {1, kSky, Over(kRed, 0.5f, kSky), kSky, kBlue},
+        {0.5f, kSky, Over(kRed, 0.25f, kSky), kSky, Over(kBlue, 0.5f, kSky)},  // a fading sprite blends its solid rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        sr.color = {1, 1, 1, c.alpha};
+        Image2D shot;
+        for (int frame = 0; frame < 4; ++frame) {
+            ctx->ResetStats();
+            shot = Draw();
+        }
+        EXPECT_EQ(ctx->stats().resampled, 0);  // from the kept copy
+        EXPECT_EQ(SceneDraw::LastStats().blits, 1);
+        EXPECT_COLOR(Pixel(shot, 300, 590), c.clear);
+        EXPECT_COLOR(Pixel(shot, 300, 620), c.soft);
+        EXPECT_COLOR(Pixel(shot, 420, 620), c.softRight);
+        EXPECT_COLOR(Pixel(shot, 300, 670), c.solid);
+        EXPECT_COLOR(Pixel(shot, 480, 700), c.solid);
+        EXPECT_COLOR(Pixel(shot, 300, 710), kSky);
+    }
+}
