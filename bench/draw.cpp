@@ -1,9 +1,9 @@
 // Cost of drawing: one frame of the splash (the logo held on black) and of the master
-// scene (its backdrop), at 720 x 1280 on the offscreen software renderer, as headless
-// screenshots and software-rendered windows draw them; and the start-up cost of making
-// the procedural pictures.
+// scene (the lobby view of the tower with its sky and scenery), at 720 x 1280 on the
+// offscreen software renderer, as headless screenshots and software-rendered windows draw
+// them; and the start-up cost of making the logo.
 //
-// Targets: below 1.5 ms a drawn frame of either scene.
+// Targets: the splash below 1.5 ms a drawn frame, the master scene's lobby view below 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,16 +70,12 @@ void BM_MakeMakerLogo(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeMakerLogo)->Unit(benchmark::kMicrosecond);
 
-void BM_MakeMasterBackdrop(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(content::MasterBackdrop());
-}
-BENCHMARK(BM_MakeMasterBackdrop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::printf("Target: one drawn frame of the splash and of the master scene below 1500 us each\n");
+    std::printf("Targets: one drawn frame of the splash below 1500 us, of the master scene below 4000 us\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Engine::Reset();

@@ -1,7 +1,5 @@
 #include "content/Art.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace content {
@@ -33,30 +31,6 @@ SpritePtr MakerLogo() {
     Image2D sub = RasterizeText("GAMES", 36, white);
     img.Blit(sub, (w - sub.width) / 2, 380);
     return std::make_shared<Sprite>(std::move(img), "MakerLogo");
-}
-
-SpritePtr MasterBackdrop() {
-    const int w = 180, h = 320;  // drawn stretched over the screen
-    Image2D img(w, h);
-    const Color top(0.36f, 0.62f, 0.90f), bottom(0.80f, 0.90f, 0.98f);
-    // One colour a row, packed once.
-    std::vector<uint32_t> sky(h);
-    for (int y = 0; y < h; ++y) sky[y] = PackColor(Color::Lerp(top, bottom, static_cast<float>(y) / (h - 1)));
-    const uint32_t hills = PackColor({0.42f, 0.66f, 0.40f}), ground = PackColor({0.47f, 0.36f, 0.25f});
-    const int groundTop = 292;
-    // The top of the far hills in each column.
-    std::vector<int> hillTop(w);
-    for (int x = 0; x < w; ++x)
-        hillTop[x] = static_cast<int>(250 + 12 * std::sin(x * 0.05f) + 8 * std::sin(x * 0.13f + 1.0f));
-    for (int y = 0; y < h; ++y) {
-        uint32_t* row = &img.pixels[static_cast<size_t>(y) * w];
-        if (y >= groundTop) {
-            std::fill(row, row + w, ground);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) row[x] = y >= hillTop[x] ? hills : sky[y];
-    }
-    return std::make_shared<Sprite>(std::move(img), "MasterBackdrop");
 }
 
 }  // namespace content

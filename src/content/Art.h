@@ -5,6 +5,4 @@
 namespace content {
 // The maker's logo: a white shield with a tower and the maker's name, on transparent.
 SpritePtr MakerLogo();
-// The placeholder sky of the master scene: a vertical gradient with far hills.
-SpritePtr MasterBackdrop();
 }  // namespace content

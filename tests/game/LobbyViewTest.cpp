@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "GameTestFixture.h"
+#include "BuiltGameFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
 #include "core/ParroxUtils.h"
@@ -18,22 +18,7 @@
 
 namespace {
 
-class LobbyViewTest : public GameTestFixture {
-protected:
-    void SetUp() override {
-        GameTestFixture::SetUp();
-        ResetAll();
-        scenes::RegisterBuildScenes();
-    }
-    void TearDown() override {
-        ResetAll();
-        GameTestFixture::TearDown();
-        SceneManager::ClearRegistry();
-    }
-    static void ResetAll() {
-        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory>();
-    }
-};
+class LobbyViewTest : public BuiltGameFixture {};
 
 // Blue sky, not the grey stone, the brown ladders or the green grass.
 bool IsSky(Color c) { return c.b - c.r > 0.15f && c.b > c.g; }

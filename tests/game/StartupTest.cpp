@@ -11,7 +11,7 @@
 #include <map>
 #include <optional>
 
-#include "GameTestFixture.h"
+#include "BuiltGameFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
 #include "platform/app/App.h"
@@ -24,20 +24,8 @@
 
 namespace {
 
-class StartupTest : public GameTestFixture {
+class StartupTest : public BuiltGameFixture {
 protected:
-    void SetUp() override {
-        GameTestFixture::SetUp();
-        ResetAll();
-        scenes::RegisterBuildScenes();
-    }
-    void TearDown() override {
-        ResetAll();
-        GameTestFixture::TearDown();
-        SceneManager::ClearRegistry();
-    }
-    static void ResetAll() { ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager>(); }
-
     // From the splash into the master scene, as a launch does.
     static void Boot() {
         SceneManager::LoadScene(0);

@@ -3,7 +3,7 @@
 //
 // The components are thin handles; the physics world (Bullet, hidden in the .cpp files)
 // owns the backend objects, steps them at the fixed rate and drops them when the component
-// goes. Call Physics::Install() once after Engine::Reset() to step from the fixed hook.
+// goes. Physics::Install() (once; it survives engine resets) steps it in the fixed steps.
 //
 // A collider belongs to the rigid body on its own object (if any); otherwise it follows its
 // transform every step (static scenery, or moved by tweens and animation). Triggers always
@@ -242,7 +242,7 @@ namespace Physics {
 
 constexpr unsigned AllLayers = ~0u;
 
-// Steps the world from the engine's fixed hook (call after each Engine::Reset).
+// Steps the world in every fixed step from now on; once is enough, engine resets keep it.
 void Install();
 // One step of dt seconds: follow transforms, simulate, write poses back, deliver callbacks.
 void Step(float dt);

@@ -989,7 +989,10 @@ namespace Physics {
 using namespace physics_server;
 
 void Install() {
-    Engine::SetFixedHook([](float dt) { Step(dt); });
+    // Persistent and made once: engine resets (tests, a second run) keep the world stepping.
+    static const int s_hook =
+        Engine::AddFrameHook(FrameSlot::Fixed, [](float dt, float) { Step(dt); }, HookLife::Persistent);
+    (void)s_hook;
 }
 
 void Step(float dt) {

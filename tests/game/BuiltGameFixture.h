@@ -1,0 +1,28 @@
+#pragma once
+// The game as it ships: the build's scenes registered, and every manager those scenes
+// hold forgotten before and after each test, so no test sees another's instances.
+#include "GameTestFixture.h"
+#include "core/DataManager.h"
+#include "core/GameMgr.h"
+#include "scenes/BuildScenes.h"
+#include "stage/AssetBundleManager.h"
+#include "stage/CastleFactory.h"
+#include "stage/EnemyFactory.h"
+#include "stage/LevelDataMgr.h"
+
+class BuiltGameFixture : public GameTestFixture {
+protected:
+    void SetUp() override {
+        GameTestFixture::SetUp();
+        ResetAll();
+        scenes::RegisterBuildScenes();
+    }
+    void TearDown() override {
+        ResetAll();
+        GameTestFixture::TearDown();
+        SceneManager::ClearRegistry();
+    }
+    static void ResetAll() {
+        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory>();
+    }
+};
