@@ -94,6 +94,8 @@ protected:
 
 private:
     bool m_bFaverDisable = false;
+    // A kill's invincibility, which lasts until the next climb starts whatever the fever does.
+    bool m_bKillInvincible = false;
 
     Routine WaitForStartAnimation();
     Routine Control();
