@@ -37,5 +37,4 @@ protected:
 
 private:
     static DorvoSDK* instance();
-    bool isLoaded = false;
 };
