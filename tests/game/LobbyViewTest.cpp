@@ -104,16 +104,22 @@ TEST_P(RunViewTest, TheRunViewShowsTheEnemyOnItsFoothold) {
     ASSERT_NE(ctx, nullptr);
     App::DrawFrame(*ctx);
     ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/run_view_" + view.label + ".png").ok());
-    const Image2D img = ctx->Capture();
-    // The enemy stands where the camera maps its position: not the sky's blue there.
+    const Image2D with = ctx->Capture();
+    // The enemy is drawn where the camera maps its position: hiding it changes those pixels.
+    enemy->SetActive(false);
+    App::DrawFrame(*ctx);
+    const Image2D without = ctx->Capture();
     const Vector3 sp = cam->WorldToScreenPoint(e + Vector3(0, 0.8f, 0));
-    const int x = static_cast<int>(sp.x * img.width / Screen::width());
-    const int y = img.height - 1 - static_cast<int>(sp.y * img.height / Screen::height());
-    ASSERT_GE(x, 0);
-    ASSERT_LT(x, img.width);
-    ASSERT_GE(y, 0);
-    ASSERT_LT(y, img.height);
-    EXPECT_FALSE(IsSky(UnpackColor(img.At(x, y))));
+    const int x = static_cast<int>(sp.x * with.width / Screen::width());
+    const int y = with.height - 1 - static_cast<int>(sp.y * with.height / Screen::height());
+    ASSERT_GE(x, 4);
+    ASSERT_LT(x, with.width - 4);
+    ASSERT_GE(y, 4);
+    ASSERT_LT(y, with.height - 4);
+    int changed = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) changed += with.At(x + dx, y + dy) != without.At(x + dx, y + dy);
+    EXPECT_GT(changed, 40);
 }
 
 // Each castle design once: the design follows the category and the hundred of the stage.
