@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
+#include "scenes/MasterUIBuilder.h"
 #include "stage/MainCam.h"
 
 namespace scenes {
@@ -113,6 +114,7 @@ void BuildMasterScene(Scene& scene) {
     root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
+    AddMasterUI(scene);
 }
 
 }  // namespace scenes

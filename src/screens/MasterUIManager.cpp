@@ -33,6 +33,7 @@ void MasterUIManager::Update() {
     GameObject* lobby = m_UI_MainLobby.get();
     if (!lobby || !lobby->activeInHierarchy()) return;
     if (!Input::GetKeyDown(KeyCode::Escape) || Mobile::DialogTookKeys()) return;
+    onLobbyBack.Invoke();
     DorvoSDK::_exit();
 }
 
@@ -89,7 +90,7 @@ void MasterUIManager::GetCoin(bool bAdCoin) {
     // The completion comes only after a video watched to the end.
     Handle<MasterUIManager> self(this);
     AdsModify::ShowRewardVideo("WatchVideo_RewardX3", [self] {
-        if (self) self->Claim(kAdCoinFactor);
+        if (self) self->GetCoinVideoComplete();
     });
 }
 

@@ -27,12 +27,17 @@ public:
     Handle<GameObject> m_stageClear_sunsetUI;  // RARE stages
     Handle<GameObject> rateBtnObj;
 
+    // Raised when the lobby takes the back key, just before the channel's exit flow.
+    Event<> onLobbyBack;
+
     MASTER_UI_PANEL CurrentPanel() const { return m_currentPanel; }
 
     void ChangePanel(MASTER_UI_PANEL panel);
     void ChangePanel(int iPanelIdx);
     void SetClearUI(int iCoin);
     void GetCoin(bool bAdCoin);
+    // The video claim's completion (the video was watched to the end): the tripled claim.
+    void GetCoinVideoComplete() { Claim(kAdCoinFactor); }
     void ToSkinPanel(bool bToSkin);
     void LogCustomEvent(const std::string& strEvent);
 
