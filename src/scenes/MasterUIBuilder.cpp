@@ -182,9 +182,9 @@ void ClaimButtons(GameObject& view, MasterUIManager& ui, float y) {
 
 void BuildClear(GameObject& panel, MasterUIManager& ui) {
     Backdrop(panel);
-    GameObject& card = Card(panel);
-    Label(Centered(card, "Title", {0, 230}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
-    Label(Centered(card, "RewardLabel", {0, 140}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
+    GameObject& card = Card(panel, {kCardSize.x, 620});
+    Label(Centered(card, "Title", {0, 220}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
+    Label(Centered(card, "RewardLabel", {0, 135}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
     GameObject& rewardObj = Centered(card, "CoinReward", {0, 40}, {540, 130});
     Text& reward = Label(rewardObj, "0", kRewardSize, kCoin);
     Outline& o = rewardObj.AddComponent<Outline>();
@@ -193,13 +193,13 @@ void BuildClear(GameObject& panel, MasterUIManager& ui) {
     Centered(rewardObj, "FlyFrom", {0, 0}, {10, 10});  // the fly-in starts here
     ui.m_text_coinReward = &reward;
 
-    GameObject& claim = Centered(card, "ClaimView", {0, -200}, {kCardSize.x, 200});
-    ClaimButtons(claim, ui, -20);
+    GameObject& claim = Centered(card, "ClaimView", {0, -170}, {kCardSize.x, 200});
+    ClaimButtons(claim, ui, -50);
     claim.SetActive(false);
     ui.m_stageClear_claim = &claim;
 
-    GameObject& sunset = Centered(card, "SunsetClaimView", {0, -200}, {kCardSize.x, 200});
-    GameObject& ribbon = Centered(sunset, "Ribbon", {0, 70}, {300, 64});
+    GameObject& sunset = Centered(card, "SunsetClaimView", {0, -170}, {kCardSize.x, 200});
+    GameObject& ribbon = Centered(sunset, "Ribbon", {0, 68}, {260, 60});
     Rounded(ribbon, kRare);
     Label(UI::CreateElement(ribbon, "Label"), "稀有关卡", kBodySize, Color::White())
         .gameObject().GetComponent<RectTransform>()->Stretch();
@@ -219,6 +219,8 @@ void BuildGameOver(GameObject& panel) {
 
 void BuildReviveAwait(GameObject& panel) {
     TouchArea(panel, "GoOnControl", 0, 1280, CallMaster(&MasterManager::GameStart, "Revive go-on"));
+    GameObject& pill = Centered(panel, "HintPill", {0, -40}, {460, 220});
+    Rounded(pill, kPill).raycastTarget = false;
     HintText(panel, "TouchHint", {0.5f, 0.5f}, {0, 0}, "点击继续", kHintSize);
     HintText(panel, "SubHint", {0.5f, 0.5f}, {0, -90}, "准备好了就点击屏幕", kBodySize);
 }
