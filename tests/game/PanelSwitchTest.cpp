@@ -9,6 +9,7 @@
 #include "BuiltGameFixture.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
+#include "platform/mobile/MobileKit.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/ui/UI.h"
@@ -334,6 +335,15 @@ TEST_F(PanelSwitchTest, TheBackKeyBelongsToTheLobbyOnly) {
     EXPECT_EQ(backs, 1);
     PressKey(KeyCode::Escape);
     EXPECT_EQ(backs, 2);
+
+    // Over a dialog the key closes the dialog, and only that.
+    int later = 0;
+    Mobile::ShowDialog("评价", {"可以给个评价吗？"}, "去评价", {}, "以后再说", [&] { ++later; });
+    PressKey(KeyCode::Escape);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(backs, 2);
+    PressKey(KeyCode::Escape);
+    EXPECT_EQ(backs, 3);
 }
 
 TEST_F(PanelSwitchTest, ToSkinPanelSetsTheCameraOffsetBothWays) {
