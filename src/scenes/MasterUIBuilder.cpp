@@ -143,18 +143,13 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
     GameObject& pill = Elem(panel, "HintPill", {0.5f, 0}, {0, kHintY}, kHintPill);
     Rounded(pill, kPill).raycastTarget = false;
     HintText(panel, "TouchHint", {0.5f, 0}, {0, kHintY}, "点击开始", kHintSize);
-    GameObject& rate = Elem(panel, "RateButton", {1, 1}, {-kSafeMargin - kRateButton.x / 2, -kSafeMargin - kRateButton.y / 2},
-                            kRateButton);
-    rate.SetActive(false);  // shown at start only when the publisher allows rating
-    GameObject& host = rate;
-    Rounded(host, Mobile::Style::kPositive);
-    Button& b = host.AddComponent<Button>();
-    b.transition = Selectable::Transition::Scale;
-    b.onClick.Subscribe(CallMaster(&MasterManager::ToRate, "Rate button"));
-    GameObject& l = UI::CreateElement(host, "Label");
-    l.GetComponent<RectTransform>()->Stretch();
-    Label(l, "评价", kButtonTextSize, Mobile::Style::kButtonText);
-    ui.rateBtnObj = &rate;
+    // Top right, inside the safe margin.
+    GameObject& corner = Elem(panel, "TopRight", {1, 1}, {-kSafeMargin - kRateButton.x / 2, -kSafeMargin - kRateButton.y / 2},
+                              kRateButton);
+    Button& rate = MakeButton(corner, "RateButton", {0, 0}, kRateButton, "评价", Mobile::Style::kPositive,
+                              CallMaster(&MasterManager::ToRate, "Rate button"));
+    rate.gameObject().SetActive(false);  // shown at start only when the publisher allows rating
+    ui.rateBtnObj = &rate.gameObject();
 }
 
 void BuildRevive(GameObject& panel) {

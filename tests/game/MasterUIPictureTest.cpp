@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BuiltGameFixture.h"
+#include "core/ParroxUtils.h"
 #include "platform/app/App.h"
 #include "platform/mobile/MobileKit.h"
 #include "platform/render/RenderContext.h"
@@ -60,6 +61,34 @@ TEST_F(MasterUIPictureTest, EndPanelsShowTheirCardAndControls) {
         EXPECT_TRUE(Near(px, Mobile::Style::kPositive)) << px.r << " " << px.g << " " << px.b;
         EXPECT_GE(r.height, Mobile::Style::kButtonHeight - 1);  // a thumb-sized target
     }
+}
+
+TEST_F(MasterUIPictureTest, TheLobbyLeavesTheTowerInViewAndKeepsItsButtonsInsideTheMargins) {
+    ASSERT_NE(SceneManager::LoadScene("Master"), nullptr);
+    ASSERT_TRUE(Engine::RunUntil([] { return ParroxUtils::GetLevelMgr() != nullptr; }, 600));
+    Engine::RunFrames(5);
+    MasterUIManager* ui = Object::FindObjectOfType<MasterUIManager>();
+    ASSERT_NE(ui, nullptr);
+    ui->rateBtnObj->SetActive(true);  // as when the publisher allows rating
+    auto draw = [] {
+        auto ctx = RenderContext::CreateOffscreen();
+        App::DrawFrame(*ctx);
+        return ctx;
+    };
+    auto shown = draw();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->SavePNG(std::string(PARROX_BINARY_DIR) + "/panel_lobby.png").ok());
+    const Image2D with = shown->Capture();
+    ui->m_UI_MainLobby->SetActive(false);
+    const Image2D without = draw()->Capture();
+    // The start control is see-through: the tower shows as if no panel were there.
+    for (Vector2 p : {Vector2(360, 640), Vector2(200, 500), Vector2(520, 900)})
+        EXPECT_EQ(with.At(static_cast<int>(p.x), static_cast<int>(p.y)), without.At(static_cast<int>(p.x), static_cast<int>(p.y)))
+            << p.x << ", " << p.y;
+    Rect r = ui->rateBtnObj->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_GE(r.x, 40 - 0.5f);
+    EXPECT_LE(r.x + r.width, 720 - 40 + 0.5f);
+    EXPECT_LE(r.y + r.height, 1280 - 40 + 0.5f);
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ TEST_F(PanelSwitchTest, LobbyToSkinFadesOutThenInAndIsInteractableOneFrameAfterT
     }
     EXPECT_NEAR(full, Frames(UIFX::kFadeTime), 1);
     EXPECT_EQ(interactable, full + 1);
-    EXPECT_FALSE(fx->IsChanging() && (Run(2), fx->IsChanging()));
+    Run(1);  // the in-transition's last frame
+    EXPECT_FALSE(fx->IsChanging());
     EXPECT_EQ(Shown(), std::vector<int>{6});
 }
 
