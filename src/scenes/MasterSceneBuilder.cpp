@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
+#include "scenes/MasterUIBuilder.h"
 #include "scenes/SoundBuilder.h"
 #include "stage/MainCam.h"
 
@@ -115,6 +116,7 @@ void BuildMasterScene(Scene& scene) {
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
     AddSound(scene);
+    AddMasterUI(scene);
 }
 
 }  // namespace scenes
