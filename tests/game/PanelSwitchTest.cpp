@@ -2,6 +2,8 @@
 // claim, the back key, and changes that overlap.
 #include <gtest/gtest.h>
 
+#include "services/DorvoSDK.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ TEST_F(PanelSwitchTest, TheSceneStartsOnTheLobbyWithTwentyPanels) {
     EXPECT_EQ(ui->m_UI_MainLobby.get(), &Panel(0));
     EXPECT_EQ(ui->m_UI_StageClear.get(), &Panel(3));
     ASSERT_TRUE(ui->rateBtnObj);
-    EXPECT_FALSE(ui->rateBtnObj->activeSelf());  // the publisher does not allow rating here
+    EXPECT_EQ(ui->rateBtnObj->activeSelf(), DorvoSDK::IsShowRate());  // shown as the publisher allows
 }
 
 TEST_F(PanelSwitchTest, LobbyToSkinFadesOutThenInAndIsInteractableOneFrameAfterTheFade) {
