@@ -3,7 +3,8 @@
 // offscreen software renderer, as headless screenshots and software-rendered windows draw
 // them; and the start-up cost of making the logo.
 //
-// Targets: the splash below 1.5 ms a drawn frame, the master scene's lobby view below 4 ms.
+// Targets: the splash below 1.5 ms a drawn frame, the master scene's lobby view below 4 ms,
+// also with a 30-level challenge tower, its drifting clouds and four particle systems.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,10 +18,16 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/engine/Engine.h"
+#include "core/ParroxUtils.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
+#include "stage/LevelDataMgr.h"
+#include "stage/LevelGenerator.h"
+#include "stage/LevelMgr.h"
 
 namespace {
 
@@ -64,6 +71,51 @@ void BM_DrawMasterFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMasterFrame)->Unit(benchmark::kMicrosecond);
 
+// The lobby view of the 30-level time-keeping tower: one frame as the game runs it (the
+// clouds drift, four particle systems emit in view), then drawn.
+void BM_DrawChallengeLobbyFrame(benchmark::State& state) {
+    Setup();
+    SceneManager::LoadScene("Master");
+    auto built = [](size_t levels) {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        return mgr && mgr->m_listEnemyObjs.size() >= levels;
+    };
+    if (!Engine::RunUntil([&] { return built(1); }, 600)) {
+        state.SkipWithError("the lobby tower was not built");
+        return;
+    }
+    LevelDataMgr::getInstance()->SetTovikLevel(2);
+    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+    if (!Engine::RunUntil([&] { return built(30); }, 600)) {
+        state.SkipWithError("the challenge tower was not built");
+        return;
+    }
+    const Vector3 c = Camera::main() ? Camera::main()->transform().position() : Vector3(0, 3.5f, -10);
+    for (int i = 0; i < 4; ++i) {
+        GameObject& g = GameObject::Create("BenchParticles");
+        g.transform().SetPosition({-1.5f + i * 1.0f, c.y - 2 + i, -3});
+        auto& ps = g.AddComponent<ParticleSystem>();
+        ps.rateOverTime = 30;
+        ps.startLifetime = MinMax{1.0f};
+        ps.startSpeed = MinMax{1.5f};
+        ps.startSize = MinMax{0.15f};
+        ps.Play();
+    }
+    Engine::RunFrames(60);
+    auto ctx = RenderContext::CreateOffscreen();
+    if (!ctx) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);
+    for (auto _ : state) {
+        Engine::RunFrames(1);
+        App::DrawFrame(*ctx);
+    }
+    Engine::Reset();
+}
+BENCHMARK(BM_DrawChallengeLobbyFrame)->Unit(benchmark::kMicrosecond);
+
 // The procedural pictures, made once at start-up.
 void BM_MakeMakerLogo(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(content::MakerLogo());
@@ -75,7 +127,7 @@ BENCHMARK(BM_MakeMakerLogo)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::printf("Targets: one drawn frame of the splash below 1500 us, of the master scene below 4000 us\n");
+    std::printf("Targets: one drawn frame of the splash below 1500 us, of the master scene below 4000 us (both lobby cases)\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Engine::Reset();

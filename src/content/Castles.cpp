@@ -11,8 +11,9 @@
 namespace content {
 namespace {
 
-// Half the body's width: seen corner-on, a block is about 4.4 wide, so the lobby's view
-// (4.5 wide) still shows sky beside it; the ladders at 2.15 stand in front of the stones.
+// Half the body's width: seen corner-on, a block is about 4.2 wide, so the lobby's view
+// (4.5 wide) still shows sky beside it. The ladders at 2.15 stand a little out from the
+// stones, which the level view does not show.
 constexpr float kHalf = 1.5f;
 constexpr float kHeight = 2.5f; // one block
 
@@ -62,25 +63,53 @@ MeshPtr Done(MeshPtr m) {
     return m;
 }
 
-// The four faces' stones, each face turned from the +z one; y from y0 to y0 + h.
+// Turns a point or a part from the +z face onto the face turned by yaw degrees.
+glm::mat3 Turn(float yaw) { return glm::mat3_cast(QuaternionFromEuler({0, yaw, 0})); }
+
+// A flat piece lying on the face turned by yaw (its front looking out), at local (x, y)
+// of that face and out from the body's centre.
+void FacePiece(Mesh& m, float yaw, float x, float y, float out, float w, float h, Color c) {
+    Add(m, MeshBuilder::Quad(w, h, c), Turn(yaw) * Vector3(x, y, out), {0, yaw + 180.0f, 0});
+}
+
+// The upper half of a disc in the xy plane facing -z (as a quad does), centre at the origin.
+MeshPtr HalfDisc(float radius, Color c, int segments = 10) {
+    auto m = std::make_shared<Mesh>("HalfDisc");
+    m->vertices.push_back({0, 0, 0});
+    for (int k = 0; k <= segments; ++k) {
+        const float a = Mathf::PI * (1.0f - static_cast<float>(k) / static_cast<float>(segments));
+        m->vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+    }
+    for (int k = 0; k < segments; ++k) {
+        m->triangles.insert(m->triangles.end(), {0, k + 1, k + 2});
+    }
+    m->colors.assign(m->vertices.size(), c);
+    return Done(m);
+}
+
+Color Shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+
+// Courses of dressed stones on the four faces, the body's darker colour showing between
+// them as mortar; joints alternate by course. Drawn after the body (mesh order).
 void FaceStones(Mesh& m, const Palette& p, int design, int seed, float y0, float h, float half) {
-    const int rows = 3;
-    const float rowH = h / rows;
+    const int rows = std::max(1, static_cast<int>(std::lround(h / 0.625f)));
+    const float rowH = h / static_cast<float>(rows);
+    const int perRow = 3;
+    const float w = 2 * half / static_cast<float>(perRow);
+    const float gap = 0.07f;
     for (int face = 0; face < 4; ++face) {
         const float yaw = 90.0f * static_cast<float>(face);
         for (int r = 0; r < rows; ++r) {
-            // Courses alternate their joints; a few stones stand out of each.
-            const float offset = (r % 2) ? 0.65f : 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                float pick = Jitter(seed * 31 + face * 7 + r, k + design * 5);
-                if (pick < 0.35f) continue;
-                float w = 0.9f + 0.5f * Jitter(face + 11, r * 3 + k + seed);
-                float x = -1.3f + 1.3f * static_cast<float>(k) + offset - 0.3f;
-                x = std::clamp(x, -half + w * 0.5f, half - w * 0.5f);
-                Color c = pick < 0.6f ? p.dark : (pick < 0.85f ? p.light : p.stone);
-                Vector3 local(x, y0 + rowH * (static_cast<float>(r) + 0.5f), half + 0.05f);
-                Vector3 world = glm::mat3_cast(QuaternionFromEuler({0, yaw, 0})) * local;
-                Box(m, {w, rowH * 0.8f, 0.12f}, world, c, {0, yaw, 0});
+            const float y = y0 + rowH * (static_cast<float>(r) + 0.5f);
+            const float shift = (r % 2) ? w * 0.5f : 0.0f;
+            for (int k = -1; k <= perRow; ++k) {
+                float a = -half + shift + w * static_cast<float>(k), b = a + w;
+                a = std::max(a, -half) + gap * 0.5f;
+                b = std::min(b, half) - gap * 0.5f;
+                if (b - a < 0.12f) continue;
+                const float j = Jitter(seed * 131 + face * 17 + r * 5 + k, design);
+                const Color c = j < 0.2f ? p.dark : (j > 0.8f ? p.light : Shade(p.stone, 0.96f + 0.08f * j));
+                FacePiece(m, yaw, (a + b) * 0.5f, y, half + 0.015f, b - a, rowH - gap, c);
             }
         }
     }
@@ -98,15 +127,21 @@ void Battlements(Mesh& m, const Palette& p, float y, float half, float size) {
     }
 }
 
-// Design 2 stands on eight sides; the others are square.
+// Design 2 stands on eight sides, a little fuller than the square blocks: its blocks sit
+// off centre (the spiral), away from the ladder's side.
+// Its shift (0.6 away from the ladder's side) then leaves that face where a square block's is.
+float OctRadius(float half) { return (half + 0.6f) / std::cos(22.5f * Mathf::Deg2Rad); }
+// How far a face stands out from the block's centre.
+float FaceOut(int design, float half) { return design == 2 ? half + 0.6f : half; }
+
 void Body(Mesh& m, const Palette& p, int design, float y0, float h, float half) {
     if (design == 2) {
-        Add(m, MeshBuilder::Prism(8, half * 1.08f, h, p.stone), {0, y0 + h * 0.5f, 0}, {0, 22.5f, 0});
+        Add(m, MeshBuilder::Prism(8, OctRadius(half), h, p.stone), {0, y0 + h * 0.5f, 0}, {0, 22.5f, 0});
         // A trim band that winds: each block's shift makes it read as a spiral.
-        Add(m, MeshBuilder::Prism(8, half * 1.14f, 0.18f, p.accent), {0, y0 + h - 0.12f, 0}, {0, 22.5f, 0});
+        Add(m, MeshBuilder::Prism(8, OctRadius(half) + 0.06f, 0.18f, p.accent), {0, y0 + h - 0.12f, 0}, {0, 22.5f, 0});
         return;
     }
-    Box(m, {2 * half, h, 2 * half}, {0, y0 + h * 0.5f, 0}, p.stone);
+    Box(m, {2 * half, h, 2 * half}, {0, y0 + h * 0.5f, 0}, Shade(p.dark, 0.85f));
 }
 
 }  // namespace
@@ -124,26 +159,43 @@ MeshPtr CastleBrick(int design) {
     return Done(m);
 }
 
+// An arched opening on a face: a dark recess with a stone frame, or a door of planks.
+void Arch(Mesh& m, const Palette& p, float yaw, float x, float y0, float w, float h, float out, bool door) {
+    const Color inner = door ? p.wood : p.glass;
+    const float rise = w * 0.5f;  // the round top
+    const float frame = 0.12f;
+    const float ySpring = y0 + h - rise;
+    FacePiece(m, yaw, x, (y0 + ySpring) * 0.5f, out + 0.03f, w + 2 * frame, h - rise, p.light);
+    Add(m, HalfDisc(w * 0.5f + frame, p.light), Turn(yaw) * Vector3(x, ySpring, out + 0.03f), {0, yaw + 180.0f, 0});
+    FacePiece(m, yaw, x, (y0 + ySpring) * 0.5f, out + 0.05f, w, h - rise, inner);
+    Add(m, HalfDisc(w * 0.5f, inner), Turn(yaw) * Vector3(x, ySpring, out + 0.05f), {0, yaw + 180.0f, 0});
+    if (door) {
+        // Planks and an iron band.
+        for (float px : {-w * 0.25f, w * 0.25f})
+            FacePiece(m, yaw, x + px, (y0 + ySpring) * 0.5f, out + 0.06f, 0.04f, h - rise, Shade(p.wood, 0.75f));
+        FacePiece(m, yaw, x, y0 + (h - rise) * 0.35f, out + 0.07f, w, 0.1f, Color(0.3f, 0.3f, 0.34f));
+    }
+}
+
 MeshPtr CastleFloor(int design) {
     const Palette p = PaletteOf(design);
     auto m = std::make_shared<Mesh>("CastleFloor_" + std::to_string(design));
     const float half = kHalf - 0.05f;
+    // Two blocks high: the first level starts at y 5. The knight starts at y 2.5 on the
+    // ladder side (+z), on a ledge above its door; the other front side (-x) has the gate.
     Body(*m, p, design, -0.5f, 5.5f, half);
-    if (design != 2) FaceStones(*m, p, design, 7, 0.2f, 4.6f, half);
-    // Plinth, and a gate on each side the view sees: the ladder side (+z), whose ladder
-    // starts above it, and the other front side (-x), where the gate stands in the middle.
-    Box(*m, {2 * half + 0.4f, 0.6f, 2 * half + 0.4f}, {0, -0.2f, 0}, p.dark);
-    struct Gate {
-        float yaw, x;
-    };
-    for (Gate g : {Gate{0, -0.9f}, Gate{-90, 0}}) {
-        const glm::mat3 turn = glm::mat3_cast(QuaternionFromEuler({0, g.yaw, 0}));
-        const float out = design == 2 ? half * 1.08f : half;  // the octagon reaches further
-        Box(*m, {1.5f, 2.0f, 0.1f}, turn * Vector3(g.x, 1.1f, out + 0.25f), p.wood, {0, g.yaw, 0});
-        Box(*m, {1.9f, 0.3f, 0.2f}, turn * Vector3(g.x, 2.2f, out + 0.3f), p.light, {0, g.yaw, 0});
-    }
-    // A cornice where the first level starts.
-    Box(*m, {2 * half + 0.24f, 0.3f, 2 * half + 0.24f}, {0, 4.85f, 0}, p.light);
+    const float out = FaceOut(design, half);
+    if (design != 2) FaceStones(*m, p, design, 7, 0.3f, 4.7f, half);
+    // Plinth, a course wider than the wall.
+    Box(*m, {2 * half + 0.16f, 0.5f, 2 * half + 0.16f}, {0, 0.05f, 0}, p.dark);
+    Arch(*m, p, 0, 0, 0.3f, 1.0f, 1.7f, out, true);
+    Arch(*m, p, -90, 0, 0.3f, 1.5f, 2.3f, out, true);
+    // The ledge under the ladder's foot, where a run begins.
+    for (float x : {-0.75f, 0.75f}) Box(*m, {0.22f, 0.3f, 0.5f}, {x, 2.15f, out + 0.25f}, p.dark);
+    Box(*m, {2.0f, 0.2f, 0.7f}, {0, 2.4f, out + 0.3f}, p.light);
+    // Two windows on the gate side, and the course where the first level starts.
+    for (float x : {-0.8f, 0.8f}) Arch(*m, p, -90, x, 3.3f, 0.45f, 0.9f, out, false);
+    Box(*m, {2 * half + 0.1f, 0.2f, 2 * half + 0.1f}, {0, 4.9f, 0}, p.light);
     return Done(m);
 }
 
@@ -216,41 +268,44 @@ MeshPtr CastleFlag(int design) {
 
 std::vector<MeshPtr> CastleDecos(int design) {
     const Palette p = PaletteOf(design);
-    const float z = kHalf + 0.1f;  // in front of the face stones
+    // Decorations stand on the face that has no ladder at their block, centred on it and
+    // inside its edges; in front of the face stones.
+    const float z = FaceOut(design, kHalf - 0.05f) + 0.04f;
     std::vector<MeshPtr> out;
-    {  // an arched window
+    {  // an arched window with a sill
         auto m = std::make_shared<Mesh>("Deco_Window_" + std::to_string(design));
-        Box(*m, {0.9f, 1.2f, 0.08f}, {-0.9f, 1.25f, z}, p.glass);
-        Add(*m, MeshBuilder::Prism(6, 0.45f, 0.08f, p.glass), {-0.9f, 1.85f, z}, {90, 0, 0});
-        Box(*m, {1.2f, 0.16f, 0.2f}, {-0.9f, 0.6f, z + 0.06f}, p.light);
+        Arch(*m, p, 0, 0, 0.75f, 0.7f, 1.3f, z, false);
+        Box(*m, {1.0f, 0.12f, 0.18f}, {0, 0.7f, z + 0.09f}, p.light);
         out.push_back(Done(m));
     }
-    {  // a banner
+    {  // a banner on a rod
         auto m = std::make_shared<Mesh>("Deco_Banner_" + std::to_string(design));
-        Box(*m, {1.2f, 0.1f, 0.12f}, {-0.9f, 2.2f, z + 0.06f}, p.wood);
-        Box(*m, {0.9f, 1.5f, 0.05f}, {-0.9f, 1.42f, z + 0.05f}, p.cloth);
-        Add(*m, MeshBuilder::Wedge({0.9f, 0.35f, 0.05f}, p.cloth), {-0.9f, 0.5f, z + 0.05f}, {180, 0, 0});
-        Box(*m, {0.3f, 0.3f, 0.06f}, {-0.9f, 1.6f, z + 0.09f}, Color(0.98f, 0.9f, 0.4f), {0, 0, 45});
+        Box(*m, {1.1f, 0.09f, 0.1f}, {0, 2.15f, z + 0.08f}, p.wood);
+        FacePiece(*m, 0, 0, 1.45f, z + 0.06f, 0.8f, 1.3f, p.cloth);
+        Add(*m, MeshBuilder::Wedge({0.8f, 0.3f, 0.02f}, p.cloth), {0, 0.65f, z + 0.06f}, {180, 0, 0});
+        FacePiece(*m, 0, 0, 1.5f, z + 0.07f, 0.8f, 0.12f, Color(0.98f, 0.9f, 0.4f));
+        Add(*m, MeshBuilder::Prism(4, 0.2f, 0.02f, Color(0.98f, 0.9f, 0.4f)), {0, 1.15f, z + 0.08f}, {90, 0, 0});
         out.push_back(Done(m));
     }
     {  // a pair of torches
         auto m = std::make_shared<Mesh>("Deco_Torch_" + std::to_string(design));
-        for (float x : {-1.4f, -0.4f}) {
-            Box(*m, {0.14f, 0.5f, 0.3f}, {x, 1.2f, z + 0.12f}, p.wood);
-            Add(*m, MeshBuilder::Cone(0.14f, 0.35f, 5, Color(1.0f, 0.62f, 0.12f)), {x, 1.62f, z + 0.22f});
-            Add(*m, MeshBuilder::Cone(0.07f, 0.2f, 5, Color(1.0f, 0.92f, 0.4f)), {x, 1.6f, z + 0.3f});
+        for (float x : {-0.75f, 0.75f}) {
+            Box(*m, {0.12f, 0.45f, 0.2f}, {x, 1.2f, z + 0.1f}, p.wood);
+            Add(*m, MeshBuilder::Cone(0.13f, 0.32f, 6, Color(1.0f, 0.62f, 0.12f)), {x, 1.58f, z + 0.16f});
+            Add(*m, MeshBuilder::Cone(0.07f, 0.2f, 6, Color(1.0f, 0.92f, 0.4f)), {x, 1.56f, z + 0.24f});
         }
         out.push_back(Done(m));
     }
-    {  // vines
+    {  // ivy
         auto m = std::make_shared<Mesh>("Deco_Vines_" + std::to_string(design));
-        const Color leaf(0.3f, 0.6f, 0.25f), leafDark(0.2f, 0.45f, 0.2f);
-        for (int k = 0; k < 6; ++k) {
-            float x = -1.5f + 0.35f * static_cast<float>(k % 3) + 0.2f * Jitter(k, design);
-            float y = 0.4f + 0.35f * static_cast<float>(k) + 0.1f * Jitter(design, k);
-            Box(*m, {0.45f, 0.4f, 0.08f}, {x, y, z + 0.04f}, k % 2 ? leaf : leafDark, {0, 0, 20.0f * Jitter(k, 3)});
+        const Color leaf(0.36f, 0.66f, 0.3f), leafDark(0.24f, 0.5f, 0.24f);
+        FacePiece(*m, 0, -0.3f, 1.25f, z + 0.01f, 0.07f, 2.2f, Color(0.4f, 0.3f, 0.18f));
+        for (int k = 0; k < 7; ++k) {
+            float x = -0.3f + (k % 2 ? 0.28f : -0.28f) + 0.1f * Jitter(k, design);
+            float y = 0.35f + 0.3f * static_cast<float>(k);
+            Add(*m, MeshBuilder::Prism(5, 0.2f, 0.02f, k % 2 ? leaf : leafDark), {x, y, z + 0.03f},
+                {90, 0, 25.0f * Jitter(k, 3)});
         }
-        Box(*m, {0.08f, 2.2f, 0.06f}, {-1.2f, 1.2f, z + 0.02f}, Color(0.35f, 0.28f, 0.16f));
         out.push_back(Done(m));
     }
     // Each design shows three of the four kinds: torches on the dark castle, no vines

@@ -3,8 +3,8 @@
 // 1 sandstone, 2 spiral whitestone, 3 dark stone) and their materials in three looks
 // (day, sunset, night: the stage categories NORMAL, RARE, EPIC).
 //
-// Block frame: a block stands on y = 0 and is 2.5 high; its body spans x and z from -1.45
-// to 1.45; its ladder side is +z, where ladders stand at z = 2.15, in front of the stones.
+// Block frame: a block stands on y = 0 and is 2.5 high; its body spans x and z from -2
+// to 2; its ladder side is +z, where ladders stand at z = 2.15, in front of the stones.
 #include <vector>
 
 #include "platform/render/Material.h"

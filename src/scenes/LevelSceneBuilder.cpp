@@ -20,7 +20,7 @@ namespace {
 const Vector3 kBlockColliderSize(2.9f, 2.5f, 2.9f);  // the body of a block
 const Vector3 kBlockColliderCenter(0, 1.25f, 0);
 // The knight's body enters this when he steps onto a foothold or the top.
-const Vector3 kFootholdTriggerSize(4.6f, 1.2f, 4.6f);
+const Vector3 kFootholdTriggerSize(5.4f, 1.2f, 5.4f);
 const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
 // Only the moving ladder is solid: the knight's ray into the wall finds it (rays skip
 // triggers); he climbs the fixed ones without touching anything.
@@ -44,10 +44,13 @@ const EnemyTuning kEnemies[] = {
 };
 const STAGE_CATEGORY kLooks[] = {STAGE_CATEGORY::NORMAL, STAGE_CATEGORY::RARE, STAGE_CATEGORY::EPIC};
 
-GameObject& MeshChild(GameObject& parent, const std::string& name, MeshPtr mesh, MaterialPtr mat) {
+// solid: a block's body with its stones and details, drawn in the mesh's own order.
+GameObject& MeshChild(GameObject& parent, const std::string& name, MeshPtr mesh, MaterialPtr mat, bool solid = false) {
     GameObject& g = parent.CreateChild(name);
     g.AddComponent<MeshFilter>().mesh = std::move(mesh);
-    g.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(mat));
+    MeshRenderer& r = g.AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(std::move(mat));
+    r.keepMeshOrder = solid;
     return g;
 }
 
@@ -64,7 +67,7 @@ GameObject& Block(const Component& owner, const std::string& name, CASTLE_CATEGO
     t.SetLayer(Layers::Terrain);
     t.SetTag("Terrain");
     // Child 0 holds the mesh; the factory fills it in the stage's look.
-    MeshChild(t, "Body", nullptr, nullptr);
+    MeshChild(t, "Body", nullptr, nullptr, true);
     return t;
 }
 
@@ -82,7 +85,7 @@ void FillCastleFactory(CastleFactory& f) {
     hold.AddComponent<Foothold>();
     BoxOn(hold, kFootholdTriggerSize, kFootholdTriggerCenter, true);
     GameObject& holdFloor = Object::CreateTemplate("FootHoldFloor", f);
-    MeshChild(holdFloor, "Body", nullptr, nullptr);
+    MeshChild(holdFloor, "Body", nullptr, nullptr, true);
     f.m_template_footHolds = {&hold, &holdFloor};
 
     auto ladder = [&f](const char* name, MeshPtr mesh, MaterialPtr mat) -> GameObject& {
@@ -109,10 +112,10 @@ void FillCastleFactory(CastleFactory& f) {
     f.m_template_traps = {&spear, &roller};
 
     GameObject& deco = Object::CreateTemplate("CastleDeco", f);
-    MeshChild(deco, "Mesh", nullptr, nullptr);
+    MeshChild(deco, "Mesh", nullptr, nullptr, true);
     f.m_template_decos = &deco;
     GameObject& side = Object::CreateTemplate("CastleSideDeco", f);
-    MeshChild(side, "Mesh", nullptr, nullptr);
+    MeshChild(side, "Mesh", nullptr, nullptr, true);
     f.m_template_sideDecos = &side;
 
     for (int d = 0; d < kCastleDesignCount; ++d) {

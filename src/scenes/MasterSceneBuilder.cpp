@@ -7,6 +7,8 @@
 #include "platform/ui/UI.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
+#include "scenes/MasterUIBuilder.h"
+#include "scenes/SoundBuilder.h"
 #include "stage/MainCam.h"
 
 namespace scenes {
@@ -113,6 +115,8 @@ void BuildMasterScene(Scene& scene) {
     root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
+    AddSound(scene);
+    AddMasterUI(scene);
 }
 
 }  // namespace scenes

@@ -1,6 +1,9 @@
 #include "content/Art.h"
 #include "core/SplashScene.h"
+#include "platform/android/PublisherLayer.h"
 #include "scenes/Builders.h"
+#include "services/AdSDK.h"
+#include "services/DorvoSDK.h"
 
 namespace scenes {
 
@@ -31,6 +34,12 @@ void BuildSplashScene(Scene& scene) {
     blackObj.GetComponent<RectTransform>()->Stretch();
     Image& black = blackObj.AddComponent<Image>();
     black.color = Color::Black();  // catches presses while it covers the loading master scene
+
+    // The bridges to the publisher's layer, which answers on this object by name; both
+    // survive the scene loads.
+    GameObject& bridge = scene.CreateRoot(PublisherLayer::kCallbackObject);
+    bridge.AddComponent<DorvoSDK>();
+    bridge.AddComponent<AdSDK>();
 
     SplashScene& splash = root.AddComponent<SplashScene>();
     splash.black = &black;

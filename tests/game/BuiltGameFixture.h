@@ -4,6 +4,7 @@
 #include "GameTestFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
+#include "core/SoundManager.h"
 #include "scenes/BuildScenes.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/CastleFactory.h"
@@ -23,6 +24,6 @@ protected:
         SceneManager::ClearRegistry();
     }
     static void ResetAll() {
-        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory>();
+        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory, SoundManager>();
     }
 };

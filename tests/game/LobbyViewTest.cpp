@@ -14,7 +14,10 @@
 #include "stage/CastleFactory.h"
 #include "stage/EnemyFactory.h"
 #include "stage/LevelDataMgr.h"
+#include "stage/LevelGenerator.h"
 #include "stage/LevelMgr.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FollowCamera.h"
 
 namespace {
 
@@ -56,5 +59,73 @@ TEST_F(LobbyViewTest, TheTowerStandsInTheMiddleWithSkyAboveAndOnBothSides) {
     EXPECT_GT(skyBeside(3), 3);
     EXPECT_GT(skyBeside(img.width - 4), 3);
 }
+
+}  // namespace
+
+namespace {
+
+struct RunView {
+    const char* label;
+    int stage;
+    int tovikMode;  // 1: built as rare, 2: built as epic
+};
+void PrintTo(const RunView& v, std::ostream* os) { *os << v.label; }
+
+class RunViewTest : public BuiltGameFixture, public ::testing::WithParamInterface<RunView> {};
+
+TEST_P(RunViewTest, TheRunViewShowsTheEnemyOnItsFoothold) {
+    const RunView& view = GetParam();
+    SceneManager::LoadScene(0);
+    ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
+    ASSERT_TRUE(Engine::RunUntil([] {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
+    }, 600));
+    GameMgr::getInstance()->SetStage(view.stage);
+    LevelDataMgr::getInstance()->SetTovikLevel(view.tovikMode);
+    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+    ASSERT_TRUE(Engine::RunUntil([] {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        return mgr && mgr->m_listEnemyObjs.size() >= 20;
+    }, 600));
+    Engine::RunFrames(2);
+    LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+    GameObject* enemy = mgr->m_listEnemyObjs[1].get();
+    ASSERT_NE(enemy, nullptr);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    if (auto* follow = cam->GetComponent<FollowCamera>()) follow->SetEnabled(false);
+    cam->orthographicSize = 6;
+    const Vector3 e = enemy->transform().position();
+    cam->transform().SetPosition({0, e.y - 3, -10});
+    Engine::RunFrames(1);
+
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    App::DrawFrame(*ctx);
+    ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/run_view_" + view.label + ".png").ok());
+    const Image2D with = ctx->Capture();
+    // The enemy is drawn where the camera maps its position: hiding it changes those pixels.
+    enemy->SetActive(false);
+    App::DrawFrame(*ctx);
+    const Image2D without = ctx->Capture();
+    const Vector3 sp = cam->WorldToScreenPoint(e + Vector3(0, 0.8f, 0));
+    const int x = static_cast<int>(sp.x * with.width / Screen::width());
+    const int y = with.height - 1 - static_cast<int>(sp.y * with.height / Screen::height());
+    ASSERT_GE(x, 4);
+    ASSERT_LT(x, with.width - 4);
+    ASSERT_GE(y, 4);
+    ASSERT_LT(y, with.height - 4);
+    int changed = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) changed += with.At(x + dx, y + dy) != without.At(x + dx, y + dy);
+    EXPECT_GT(changed, 40);
+}
+
+// Each castle design once: the design follows the category and the hundred of the stage.
+INSTANTIATE_TEST_SUITE_P(Designs, RunViewTest,
+                         ::testing::Values(RunView{"Design1", 1, 1}, RunView{"Design2", 1, 2},
+                                           RunView{"Design2b", 101, 1}, RunView{"Design3", 101, 2}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -7,6 +7,7 @@ using render_detail::RenderList;
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
     : Behaviour<MeshRenderer>(o),
       sortingOrder(o.sortingOrder),
+      keepMeshOrder(o.keepMeshOrder),
       m_shared(o.m_shared),
       m_instance(o.m_instance ? std::make_shared<Material>(*o.m_instance) : nullptr) {}
 

@@ -15,6 +15,11 @@ public:
 class MeshRenderer : public Behaviour<MeshRenderer> {
 public:
     int sortingOrder = 0;  // higher draws over lower whatever the depth
+    // For a solid body with details on its faces, built back to front (body first, then
+    // what lies on it): drawn as one piece at the depth of its bounds' centre, in the
+    // mesh's own order. Sorting its triangles one by one would let a large face's far
+    // corner put it over the small parts in front of it.
+    bool keepMeshOrder = false;
 
     // The shared material; setting it drops this renderer's own copy.
     const MaterialPtr& sharedMaterial() const { return m_shared; }

@@ -142,6 +142,7 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
     const size_t firstPrim = f.prims.size(), firstVertex = f.pool.size();
     const int n = static_cast<int>(mesh.vertices.size());
     const Rect& s = v.screen;
+    const float pieceDepth = r.keepMeshOrder ? (full * Vector4(mesh.bounds().center, 1)).z : 0.0f;
     for (size_t t = 0; t < faces; ++t) {
         int i0 = mesh.triangles[t * 3], i1 = mesh.triangles[t * 3 + 1], i2 = mesh.triangles[t * 3 + 2];
         if (static_cast<unsigned>(i0) >= static_cast<unsigned>(n) || static_cast<unsigned>(i1) >= static_cast<unsigned>(n) ||
@@ -192,11 +193,12 @@ void CollectMesh(Frame& f, const View& v, MeshRenderer& r) {
         const Vertex2D& w2 = f.pool[f.pool.size() - 1];
         uint32_t packed = uint32_t{w0.r} | uint32_t{w0.g} << 8 | uint32_t{w0.b} << 16 | uint32_t{w0.a} << 24;
         bool flat = std::memcmp(&w0.r, &w1.r, 4) == 0 && std::memcmp(&w0.r, &w2.r, 4) == 0;
-        f.faces[t] = {true, flat, packed, maxZ};
+        const float depth = r.keepMeshOrder ? pieceDepth : maxZ;
+        f.faces[t] = {true, flat, packed, depth};
         bool opaque = c0.a >= 1 && c1.a >= 1 && c2.a >= 1;
         // By the farthest corner: a small piece in front of a big face (a ladder on a wall)
         // then draws after the face, where the centres would often put it behind.
-        AddPrim(f, r.sortingOrder, maxZ, r.serial(), nullptr, 3,
+        AddPrim(f, r.sortingOrder, depth, r.serial(), nullptr, 3,
                 opaque ? BlendMode::None : BlendMode::Blend);
     }
     // Soft outer edges where a face ends: at the mesh's outline and between faces of

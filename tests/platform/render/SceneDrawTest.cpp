@@ -621,3 +621,55 @@ TEST_F(SceneDrawTest, AKeptCopyShowsItsClearSoftAndSolidRowsAsTheQuadDid) {
         EXPECT_COLOR(Pixel(shot, 300, 710), kSky);
     }
 }
+
+namespace {
+
+class SolidPieceTest : public SceneDrawTest {};
+
+// A block with a stone on its face and a gate over the stone reaching a little past the
+// face's far edge, seen corner-on. One by one, the gate's triangles reach farther than
+// the stone's and would go under it; as one piece in mesh order the gate shows.
+TEST_F(SolidPieceTest, ADetailOnAFaceShowsWhenThePieceKeepsItsMeshOrder) {
+    auto piece = std::make_shared<Mesh>("Piece");
+    piece->Append(*MeshBuilder::Box({3, 2.5f, 3}, kRed));
+    piece->Append(*MeshBuilder::Box({1.0f, 0.6f, 0.06f}, kBlue), glm::translate(Matrix4(1.0f), Vector3(-0.8f, 0, -1.53f)));
+    piece->Append(*MeshBuilder::Box({1.5f, 1.0f, 0.1f}, kGreen), glm::translate(Matrix4(1.0f), Vector3(-0.9f, 0, -1.6f)));
+    piece->RecalculateNormals();
+    piece->RecalculateBounds();
+    for (bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "in mesh order" : "triangle by triangle");
+        Engine::Reset();
+        Camera& cam = MakeCamera(6);
+        MeshRenderer& r = MakeMesh(piece, Color::White());
+        r.keepMeshOrder = ordered;
+        r.transform().SetEulerAngles({0, 45, 0});
+        Image2D img = Draw();
+        Vector3 s = cam.WorldToScreenPoint(r.transform().TransformPoint({-0.8f, 0, -1.66f}));
+        Color got = Pixel(img, static_cast<int>(s.x), 1280 - 1 - static_cast<int>(s.y));
+        if (ordered) {
+            EXPECT_COLOR(got, kGreen);
+        } else {
+            EXPECT_COLOR(got, kBlue);  // what the one-by-one order gets wrong
+        }
+    }
+}
+
+TEST_F(SolidPieceTest, APieceStillSortsWithTheObjectsAroundIt) {
+    Camera& cam = MakeCamera(6);
+    MeshRenderer& block = MakeMesh(MeshBuilder::Box({3, 2.5f, 3}), kRed);
+    block.keepMeshOrder = true;
+    block.transform().SetEulerAngles({0, 45, 0});
+    // In front: a ladder rail; behind: a wall far back reaching across.
+    MakeMesh(MeshBuilder::Box({0.15f, 2.5f, 0.15f}), kGreen, {-0.8f, 0, -2.4f});
+    MakeMesh(MeshBuilder::Box({20, 20, 0.5f}), kBlue, {0, 0, 6});
+    Image2D img = Draw();
+    auto at = [&](Vector3 w) {
+        Vector3 s = cam.WorldToScreenPoint(w);
+        return Pixel(img, static_cast<int>(s.x), 1280 - 1 - static_cast<int>(s.y));
+    };
+    EXPECT_COLOR(at({-0.8f, 0.5f, -2.5f}), kGreen);
+    EXPECT_COLOR(at({0.6f, 0.5f, -2.0f}), kRed);
+    EXPECT_COLOR(at({3.0f, 0.5f, 5.5f}), kBlue);
+}
+
+}  // namespace

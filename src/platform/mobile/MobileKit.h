@@ -1,0 +1,69 @@
+#pragma once
+// The mobile kit: in-game dialogs in the game's look, a delayed call and the system
+// browser. What a phone's native kit offers, drawn by us on a canvas above every panel.
+//
+// Dialogs are modal: a dimmed full-screen backdrop catches every touch behind them, and
+// they take the keys (Enter answers positive or OK, Escape negative or close). One shows
+// at a time; one asked for while another is open waits in a queue behind it. A dialog
+// answers once: its callback runs after the dialog has closed (so it may open another
+// dialog or load a scene). Dialogs belong to the scene that was active when they were
+// asked for: a scene load that removes it drops them, open and queued, without a call.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/base/Result.h"
+#include "platform/render/Sprite.h"
+
+class Component;
+
+namespace Mobile {
+
+using Callback = std::function<void()>;
+
+// A title, a message and one OK button; onOk runs when it is closed (OK, Enter or Escape).
+void ShowMessage(const std::string& title, const std::string& message, Callback onOk = {});
+// A title, message lines and two buttons: positive (Enter) and negative (Escape).
+void ShowDialog(const std::string& title, const std::vector<std::string>& lines, const std::string& positive,
+                Callback onPositive, const std::string& negative, Callback onNegative);
+
+bool IsDialogShown();
+int QueuedDialogCount();
+// Whether a dialog has the keys this frame: one is shown, or one closed in this frame.
+// A screen's own back key handling asks this first, so one press does one thing.
+bool DialogTookKeys();
+// The dialog answered as its buttons would (tests, a scripted player); false when none is shown.
+bool AnswerDialog(bool positive);
+
+// fn after seconds of game time (realtime: of real time, on through a time scale of 0).
+// Tied to an owner, it is dropped once the owner is gone.
+void DelayedCall(float seconds, Callback fn, bool realtime = false);
+void DelayedCall(float seconds, Callback fn, const Component& owner, bool realtime = false);
+
+// The system browser. Without a visible display (headless runs, tests) the address is
+// only recorded and logged; Never records it in every case.
+enum class BrowserLaunch { WhenDisplayed, Never };
+void SetBrowserLaunch(BrowserLaunch mode);
+Status OpenURL(const std::string& url);
+// The addresses asked for since the start (or the last clear), launched or not.
+const std::vector<std::string>& OpenedURLs();
+void ClearOpenedURLs();
+
+// The kit's look, shared with the game's screens so that they match.
+namespace Style {
+inline constexpr Color kPanel{0.99f, 0.96f, 0.89f, 1};
+inline constexpr Color kInk{0.32f, 0.21f, 0.13f, 1};         // titles and body text
+inline constexpr Color kPositive{0.96f, 0.56f, 0.16f, 1};    // the main button
+inline constexpr Color kNegative{0.56f, 0.62f, 0.70f, 1};    // the second button
+inline constexpr Color kButtonText{1, 1, 1, 1};
+inline constexpr Color kDim{0, 0, 0, 0.55f};
+inline constexpr float kCornerRadius = 26;
+inline constexpr float kButtonHeight = 112;  // a thumb's width and more
+// A white rounded rectangle for sliced images; tint it with the image's colour.
+SpritePtr RoundedSprite();
+// Its unstretched margins (left, bottom, right, top).
+Vector4 RoundedBorder();
+}  // namespace Style
+
+}  // namespace Mobile

@@ -1,0 +1,277 @@
+#include "scenes/MasterUIBuilder.h"
+
+#include <array>
+#include <string>
+
+#include "core/MasterManager.h"
+#include "platform/base/Log.h"
+#include "platform/mobile/MobileKit.h"
+#include "platform/ui/UI.h"
+#include "platform/ui/Widgets.h"
+#include "screens/MasterUIManager.h"
+#include "screens/MasterUIPanel.h"
+#include "screens/UIFX.h"
+
+namespace scenes {
+
+namespace {
+
+// Layout, in canvas pixels of the 720 x 1280 portrait screen.
+constexpr int kPanelCount = 20;
+constexpr int kFadedPanelCount = 12;  // 0-11 fade through a canvas group
+constexpr float kSafeMargin = 40;
+constexpr Vector2 kCardSize{620, 660};
+constexpr Vector2 kWideButton{480, Mobile::Style::kButtonHeight};
+constexpr Vector2 kHalfButton{260, Mobile::Style::kButtonHeight};
+constexpr Vector2 kRateButton{170, 96};
+constexpr float kStartControlBottom = 240;  // the start control covers the screen above this
+constexpr float kStartControlTop = 1080;    // and below the lobby's top row
+constexpr float kHintY = 300;               // from the bottom
+constexpr int kTitleSize = 60, kBodySize = 36, kButtonTextSize = 40, kHintSize = 58, kRewardSize = 96;
+constexpr Color kBackdrop{0.05f, 0.07f, 0.12f, 0.6f};
+constexpr Color kCoin{0.98f, 0.76f, 0.18f, 1};
+constexpr Color kRare{0.93f, 0.44f, 0.25f, 1};
+constexpr Vector2 kHintPill{340, 104};
+constexpr Color kPill{0.05f, 0.07f, 0.12f, 0.45f};
+constexpr Color kHintOutline{0.1f, 0.12f, 0.2f, 0.8f};
+
+constexpr std::array<const char*, kPanelCount> kPanelNames = {
+    "MainLobby", "InGame", "Revive", "StageClear", "GameOver", "Option", "Skin", "Roulette", "Local", "Credit",
+    "ReviveAwait", "TovikMode", "RankPannel", "Panel13", "Panel14", "Panel15", "Panel16", "TovikSelect",
+    "Panel18", "RankPanel"};
+
+// An element centred on an anchor of its parent, offset by pos.
+GameObject& Elem(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
+    GameObject& e = UI::CreateElement(parent, name);
+    RectTransform& rt = *e.GetComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = size;
+    return e;
+}
+
+GameObject& Centered(GameObject& parent, const char* name, Vector2 pos, Vector2 size) {
+    return Elem(parent, name, {0.5f, 0.5f}, pos, size);
+}
+
+Text& Label(GameObject& e, const std::string& s, int size, Color color) {
+    Text& t = e.AddComponent<Text>();
+    t.text = s;
+    t.fontSize = size;
+    t.color = color;
+    t.alignment = TextAnchor::MiddleCenter;
+    t.horizontalOverflow = HorizontalWrapMode::Wrap;
+    t.raycastTarget = false;
+    return t;
+}
+
+Image& Rounded(GameObject& e, Color color) {
+    Image& img = e.AddComponent<Image>();
+    img.sprite = Mobile::Style::RoundedSprite();
+    img.type = Image::Type::Sliced;
+    img.border = Mobile::Style::RoundedBorder();
+    img.color = color;
+    return img;
+}
+
+Button& MakeButton(GameObject& parent, const char* name, Vector2 pos, Vector2 size, const std::string& text,
+                   Color color, std::function<void()> onClick) {
+    GameObject& b = Centered(parent, name, pos, size);
+    Rounded(b, color);
+    Button& button = b.AddComponent<Button>();
+    button.transition = Selectable::Transition::Scale;
+    button.onClick.Subscribe(std::move(onClick));
+    GameObject& l = UI::CreateElement(b, "Label");
+    l.GetComponent<RectTransform>()->Stretch();
+    Label(l, text, kButtonTextSize, Mobile::Style::kButtonText);
+    return button;
+}
+
+// A control that calls the run controller, found by its object's name when pressed.
+std::function<void()> CallMaster(void (MasterManager::*method)(), const char* control) {
+    return [method, control] {
+        GameObject* obj = GameObject::Find("MasterManager");
+        MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
+        if (!master) {
+            Log::Error("{}: no MasterManager on an object \"MasterManager\"", control);
+            return;
+        }
+        (master->*method)();
+    };
+}
+
+// A see-through control over a rectangle: the whole of it takes the touch.
+Button& TouchArea(GameObject& parent, const char* name, float bottom, float top, std::function<void()> onClick) {
+    GameObject& a = UI::CreateElement(parent, name);
+    RectTransform& rt = *a.GetComponent<RectTransform>();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 0};
+    rt.pivot = {0.5f, 0};
+    rt.anchoredPosition = {0, bottom};
+    rt.sizeDelta = {0, top - bottom};
+    a.AddComponent<Image>().color = Color::Clear();
+    Button& b = a.AddComponent<Button>();
+    b.transition = Selectable::Transition::None;
+    b.onClick.Subscribe(std::move(onClick));
+    return b;
+}
+
+void Backdrop(GameObject& panel) {
+    GameObject& bg = UI::CreateElement(panel, "Backdrop");
+    bg.GetComponent<RectTransform>()->Stretch();
+    bg.AddComponent<Image>().color = kBackdrop;  // also keeps touches off the game behind
+}
+
+GameObject& Card(GameObject& panel, Vector2 size = kCardSize) {
+    GameObject& card = Centered(panel, "Card", {0, 0}, size);
+    Rounded(card, Mobile::Style::kPanel);
+    return card;
+}
+
+void HintText(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, const std::string& s, int size) {
+    GameObject& h = Elem(parent, name, anchor, pos, {720 - 2 * kSafeMargin, size * 1.6f});
+    Label(h, s, size, Color::White());
+    Outline& o = h.AddComponent<Outline>();
+    o.effectColor = kHintOutline;
+    o.effectDistance = {2, -2};
+}
+
+void BuildLobby(GameObject& panel, MasterUIManager& ui) {
+    // Transparent: the tower stands behind the lobby.
+    TouchArea(panel, "StartControl", kStartControlBottom, kStartControlTop,
+              CallMaster(&MasterManager::StageGameStart, "Lobby start"));
+    GameObject& pill = Elem(panel, "HintPill", {0.5f, 0}, {0, kHintY}, kHintPill);
+    Rounded(pill, kPill).raycastTarget = false;
+    HintText(panel, "TouchHint", {0.5f, 0}, {0, kHintY}, "点击开始", kHintSize);
+    // Top right, inside the safe margin.
+    GameObject& corner = Elem(panel, "TopRight", {1, 1}, {-kSafeMargin - kRateButton.x / 2, -kSafeMargin - kRateButton.y / 2},
+                              kRateButton);
+    Button& rate = MakeButton(corner, "RateButton", {0, 0}, kRateButton, "评价", Mobile::Style::kPositive,
+                              CallMaster(&MasterManager::ToRate, "Rate button"));
+    rate.gameObject().SetActive(false);  // shown at start only when the publisher allows rating
+    ui.rateBtnObj = &rate.gameObject();
+}
+
+void BuildRevive(GameObject& panel) {
+    Backdrop(panel);
+    GameObject& card = Card(panel, {kCardSize.x, 600});
+    Label(Centered(card, "Title", {0, 200}, {540, 90}), "继续挑战？", kTitleSize, Mobile::Style::kInk);
+    Label(Centered(card, "Message", {0, 90}, {540, 100}), "观看一段视频，原地复活", kBodySize, Mobile::Style::kInk);
+    MakeButton(card, "VideoRevive", {0, -60}, kWideButton, "看视频复活", Mobile::Style::kPositive,
+               CallMaster(&MasterManager::Revive, "Revive video"));
+    MakeButton(card, "Skip", {0, -200}, kWideButton, "不用了", Mobile::Style::kNegative,
+               CallMaster(&MasterManager::ReturnLobbyGameOver, "Revive skip"));
+}
+
+// The claim controls of one view: the plain claim and the tripled claim by a video.
+void ClaimButtons(GameObject& view, MasterUIManager& ui, float y) {
+    Handle<MasterUIManager> h(ui);
+    MakeButton(view, "Claim", {-(kHalfButton.x / 2 + 14), y}, kHalfButton, "领取", Mobile::Style::kNegative, [h] {
+        if (h) h->GetCoin(false);
+    });
+    MakeButton(view, "VideoClaim", {kHalfButton.x / 2 + 14, y}, kHalfButton, "三倍领取", Mobile::Style::kPositive,
+               [h] {
+                   if (h) h->GetCoin(true);
+               });
+}
+
+void BuildClear(GameObject& panel, MasterUIManager& ui) {
+    Backdrop(panel);
+    GameObject& card = Card(panel, {kCardSize.x, 620});
+    Label(Centered(card, "Title", {0, 220}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
+    Label(Centered(card, "RewardLabel", {0, 135}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
+    GameObject& rewardObj = Centered(card, "CoinReward", {0, 40}, {540, 130});
+    Text& reward = Label(rewardObj, "0", kRewardSize, kCoin);
+    Outline& o = rewardObj.AddComponent<Outline>();
+    o.effectColor = Color(0.45f, 0.28f, 0.05f, 0.9f);
+    o.effectDistance = {3, -3};
+    Centered(rewardObj, "FlyFrom", {0, 0}, {10, 10});  // the fly-in starts here
+    ui.m_text_coinReward = &reward;
+
+    GameObject& claim = Centered(card, "ClaimView", {0, -170}, {kCardSize.x, 200});
+    ClaimButtons(claim, ui, -50);
+    claim.SetActive(false);
+    ui.m_stageClear_claim = &claim;
+
+    GameObject& sunset = Centered(card, "SunsetClaimView", {0, -170}, {kCardSize.x, 200});
+    GameObject& ribbon = Centered(sunset, "Ribbon", {0, 68}, {260, 60});
+    Rounded(ribbon, kRare);
+    Label(UI::CreateElement(ribbon, "Label"), "稀有关卡", kBodySize, Color::White())
+        .gameObject().GetComponent<RectTransform>()->Stretch();
+    ClaimButtons(sunset, ui, -50);
+    sunset.SetActive(false);
+    ui.m_stageClear_sunsetUI = &sunset;
+}
+
+void BuildGameOver(GameObject& panel) {
+    Backdrop(panel);
+    GameObject& card = Card(panel, {kCardSize.x, 480});
+    Label(Centered(card, "Title", {0, 140}, {540, 90}), "挑战失败", kTitleSize, Mobile::Style::kInk);
+    Label(Centered(card, "Message", {0, 40}, {540, 80}), "再接再厉！", kBodySize, Mobile::Style::kInk);
+    MakeButton(card, "Return", {0, -120}, kWideButton, "返回", Mobile::Style::kPositive,
+               CallMaster(&MasterManager::ReturnLobbyGameOver, "Game-over return"));
+}
+
+void BuildReviveAwait(GameObject& panel) {
+    TouchArea(panel, "GoOnControl", 0, 1280, CallMaster(&MasterManager::GameStart, "Revive go-on"));
+    GameObject& pill = Centered(panel, "HintPill", {0, -40}, {460, 220});
+    Rounded(pill, kPill).raycastTarget = false;
+    HintText(panel, "TouchHint", {0.5f, 0.5f}, {0, 0}, "点击继续", kHintSize);
+    HintText(panel, "SubHint", {0.5f, 0.5f}, {0, -90}, "准备好了就点击屏幕", kBodySize);
+}
+
+GameObject* FindOrMakeUI(Scene& scene) {
+    for (GameObject* r : scene.GetRootGameObjects()) {
+        if (r->name() != "Root") continue;
+        if (Transform* ui = r->transform().Find("UI")) return &ui->gameObject();
+        GameObject& ui = r->CreateChild("UI");
+        ui.AddComponent<Canvas>();
+        return &ui;
+    }
+    Log::Error("AddMasterUI: the master scene has no \"Root\"");
+    return nullptr;
+}
+
+}  // namespace
+
+void AddMasterUI(Scene& scene) {
+    GameObject* uiObj = FindOrMakeUI(scene);
+    if (!uiObj) return;
+    if (!uiObj->GetComponent<Canvas>()) uiObj->AddComponent<Canvas>();
+    MasterUIManager& ui = uiObj->AddComponent<MasterUIManager>();
+
+    GameObject& fxObj = UI::CreateElement(*uiObj, "UIFX");
+    fxObj.GetComponent<RectTransform>()->Stretch();
+    UIFX& fx = fxObj.AddComponent<UIFX>();
+    ui.m_uiFx = &fx;
+
+    for (int i = 0; i < kPanelCount; ++i) {
+        GameObject& p = UI::CreateElement(fxObj, kPanelNames[i]);
+        p.GetComponent<RectTransform>()->Stretch();
+        p.AddComponent<Canvas>();
+        if (i < kFadedPanelCount) p.AddComponent<CanvasGroup>();
+        switch (static_cast<MASTER_UI_PANEL>(i)) {
+            case MASTER_UI_PANEL::MAIN_LOBBY: BuildLobby(p, ui); break;
+            case MASTER_UI_PANEL::REVIVE: BuildRevive(p); break;
+            case MASTER_UI_PANEL::CLEAR: BuildClear(p, ui); break;
+            case MASTER_UI_PANEL::GAMEOVER: BuildGameOver(p); break;
+            case MASTER_UI_PANEL::REVIVE_AWAIT: BuildReviveAwait(p); break;
+            default: break;
+        }
+        p.SetActive(i == static_cast<int>(MASTER_UI_PANEL::MAIN_LOBBY));  // the scene starts on the lobby
+    }
+    ui.m_UI_MainLobby = &fxObj.transform().GetChild(0)->gameObject();
+    ui.m_UI_InGame = &fxObj.transform().GetChild(1)->gameObject();
+    ui.m_UI_StageClear = &fxObj.transform().GetChild(3)->gameObject();
+    ui.m_UI_Gameover = &fxObj.transform().GetChild(4)->gameObject();
+
+    // The curtain, over every panel.
+    GameObject& curtainObj = UI::CreateElement(*uiObj, "FadeImage");
+    curtainObj.GetComponent<RectTransform>()->Stretch();
+    Image& curtain = curtainObj.AddComponent<Image>();
+    curtain.color = Color(0, 0, 0, 0);
+    curtainObj.SetActive(false);
+    fx.m_fadeImage = &curtain;
+}
+
+}  // namespace scenes
