@@ -126,6 +126,20 @@ protected:
         return ParroxUtils::GetLevelMgr();
     }
 
+    // The stored stage's tower replaced by these levels (the old blocks go this frame).
+    static void RebuildTower(LevelMgr& mgr, const std::vector<LevelDataPtr>& levels) {
+        for (int k : {0, 1}) {
+            Transform& parent = *mgr.transform().GetChild(k);
+            for (int i = 0; i < parent.childCount(); ++i) Object::Destroy(parent.GetChild(i)->gameObject());
+        }
+        if (Transform* floor = mgr.transform().Find("CastleFloor")) Object::Destroy(floor->gameObject());
+        mgr.m_listEnemyObjs.clear();
+        mgr.m_iCurEnemyIdx = 0;
+        mgr.InitializeLevelStat(levels, 0, STAGE_CATEGORY::NORMAL);
+        mgr.Init();
+        Engine::RunFrames(2);
+    }
+
     Player& Knight() { return *ParroxUtils::FindMasterObject("Objects/Player")->gameObject().GetComponent<Player>(); }
     Transform& Flying() { return *ParroxUtils::FindMasterObject("Objects/Projectiles")->GetChild(0); }
     Transform& Stuck() { return *ParroxUtils::FindMasterObject("Objects/Projectiles")->GetChild(1); }

@@ -186,21 +186,12 @@ protected:
         TrapTest::SetUp();
         Rebuild();
     }
-    // The stored stage's tower replaced by three levels: footholds 0 and 1, then the top.
+    // Three levels: footholds 0 and 1, then the top.
     void Rebuild() {
         using C = CASTLE_CATEGORY;
-        for (int k : {0, 1}) {
-            Transform& parent = *m_mgr->transform().GetChild(k);
-            for (int i = 0; i < parent.childCount(); ++i) Object::Destroy(parent.GetChild(i)->gameObject());
-        }
-        if (Transform* floor = m_mgr->transform().Find("CastleFloor")) Object::Destroy(floor->gameObject());
-        m_mgr->m_listEnemyObjs.clear();
-        m_mgr->m_iCurEnemyIdx = 0;
         std::vector<LevelDataPtr> levels;
         for (int n = 0; n < 3; ++n) levels.push_back(Level({C::CASTLE, C::FOOTHOLD}, ENEMY_CATEGORY::ARCHER));
-        m_mgr->InitializeLevelStat(levels, 0, STAGE_CATEGORY::NORMAL);
-        m_mgr->Init();
-        Engine::RunFrames(2);
+        RebuildTower(*m_mgr, levels);
     }
     std::vector<Foothold*> Footholds() {
         std::vector<Foothold*> out;
