@@ -20,7 +20,10 @@ namespace StageSounds {
 void PlaySound(const std::string& name, float volume, AudioSource* source) {
     if (!source) source = EffectsSource();
     if (!source) {
-        Log::Warning("{} not played: no effects source \"SFX\" in the master scene", name);
+        // Once: every throw would say it again.
+        static bool s_warned = false;
+        if (!s_warned) Log::Warning("{} not played: no effects source \"SFX\" in the master scene", name);
+        s_warned = true;
         return;
     }
     AudioClipPtr clip = Audio::GetClip(name);

@@ -74,6 +74,15 @@ TEST_F(TrapTest, ASpearCycleLastsItsWaitsPlusAFrame) {
     EXPECT_LE(thrusts, pulls.size());
 }
 
+TEST_F(TrapTest, ASecondStartRestartsTheCycleInsteadOfRunningTwo) {
+    SpearTrap& spear = Spear();
+    spear.ActiveTrap(true);
+    spear.ActiveTrap(true);
+    RunFor(5);
+    // Both starts pull at once; then one cycle, one pull at its end.
+    EXPECT_EQ(Played("spear_pull").size(), 3u);
+}
+
 TEST_F(TrapTest, ASpearSwitchedOffMidThrustRestsAtOnce) {
     SpearTrap& spear = Spear();
     Transform& part = MovingPart(spear);
