@@ -141,4 +141,63 @@ EnemyRig BuildEnemyFigure(GameObject& root, ENEMY_CATEGORY kind) {
     }
 }
 
+namespace {
+// The throwing arm's pose at rest, by kind, as the figure is built.
+Vector3 ArmRest(ENEMY_CATEGORY kind) {
+    switch (kind) {
+        case ENEMY_CATEGORY::BULKY: return {-150, 0, -10};
+        case ENEMY_CATEGORY::CANNON: return {-50, 0, -10};
+        default: return {-40, 0, -15};
+    }
+}
+constexpr const char* kArm = "Hips/Spine/ArmR";
+constexpr const char* kSpine = "Hips/Spine";
+}  // namespace
+
+AnimatorControllerPtr EnemyAnimator(ENEMY_CATEGORY kind) {
+    static AnimatorControllerPtr s_cache[static_cast<int>(ENEMY_CATEGORY::END)];
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= static_cast<int>(ENEMY_CATEGORY::END)) return nullptr;
+    if (s_cache[k]) return s_cache[k];
+    const Vector3 arm = ArmRest(kind);
+    const Vector3 spine(4, 0, 0);
+    const Vector3 windUp = arm + Vector3(-35, 0, 0);
+    const Vector3 thrown = arm + Vector3(55, 0, 0);
+
+    auto idle = std::make_shared<AnimationClip>("idle", 1.6f, true);
+    idle->RotationKey(kSpine, 0, spine, Interpolation::Smooth)
+        .RotationKey(kSpine, 0.8f, spine + Vector3(3, 0, 0), Interpolation::Smooth)
+        .RotationKey(kSpine, 1.6f, spine, Interpolation::Smooth)
+        .RotationKey(kArm, 0, arm, Interpolation::Smooth)
+        .RotationKey(kArm, 0.8f, arm + Vector3(-4, 0, 0), Interpolation::Smooth)
+        .RotationKey(kArm, 1.6f, arm, Interpolation::Smooth);
+    // One second long: "readySpeed" = factor / wait stretches it over the wait.
+    auto ready = std::make_shared<AnimationClip>("ready", 1.0f, false);
+    ready->RotationKey(kSpine, 0, spine).RotationKey(kSpine, 1.0f, spine + Vector3(-8, 0, 0), Interpolation::Smooth)
+        .RotationKey(kArm, 0, arm).RotationKey(kArm, 1.0f, windUp, Interpolation::Smooth);
+    auto attack = std::make_shared<AnimationClip>("attack", 0.5f, false);
+    attack->RotationKey(kSpine, 0, spine + Vector3(-8, 0, 0))
+        .RotationKey(kSpine, kEnemyThrowTime, spine + Vector3(10, 0, 0))
+        .RotationKey(kSpine, 0.5f, spine, Interpolation::Smooth)
+        .RotationKey(kArm, 0, windUp)
+        .RotationKey(kArm, kEnemyThrowTime, thrown)
+        .RotationKey(kArm, 0.5f, arm, Interpolation::Smooth)
+        .AddEvent(kEnemyThrowTime, "Fire");
+
+    auto c = std::make_shared<AnimatorController>();
+    c->AddTrigger("ready");
+    c->AddTrigger("attack");
+    c->AddTrigger("idle");
+    c->AddFloat("readySpeed", 1);
+    c->AddState("idle", idle);
+    c->AddState("ready", ready).SpeedParameter("readySpeed");
+    c->AddState("attack", attack);
+    c->AddAnyStateTransition("ready").If("ready").Duration(0.1f);
+    c->AddAnyStateTransition("attack").If("attack").Duration(0.05f);
+    c->AddAnyStateTransition("idle").If("idle").Duration(0.15f);
+    c->AddTransition("attack", "idle").ExitTime(1.0f).Duration(0.15f);
+    s_cache[k] = c;
+    return c;
+}
+
 }  // namespace content

@@ -1,9 +1,12 @@
 #include "content/Castles.h"
 #include "content/Enemies.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "content/Scenery.h"
 #include "scenes/Builders.h"
+#include "scenes/ProjectileBuilder.h"
 #include "scenes/SceneryBuilder.h"
 #include "stage/Castle.h"
 #include "stage/CastleFactory.h"
@@ -12,6 +15,7 @@
 #include "stage/Foothold.h"
 #include "stage/LevelMgr.h"
 #include "stage/Trap.h"
+#include "stage/TrapCollider.h"
 
 namespace scenes {
 namespace {
@@ -25,7 +29,19 @@ const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
 // Only the moving ladder is solid: the knight's ray into the wall finds it (rays skip
 // triggers); he climbs the fixed ones without touching anything.
 const Vector3 kMovingLadderColliderSize(0.9f, 2.5f, 0.3f);
-const Vector3 kSpearRest(0, 1.25f, 0.3f);  // drawn into its slot behind the ladder
+const Vector3 kSpearRest = SpearTrap::kRestPosition;  // drawn into its slot behind the ladder
+// The traps' timing: the spear is pulled back in 1 / push-back seconds and waits before
+// each thrust and after each retraction; the roller turns one step in 1 / speed seconds.
+constexpr float kSpearPushBackSpeed = 2.0f;
+constexpr float kSpearWaitTime = 1.0f;
+constexpr float kRollerSpeed = 1.5f;
+// What touches the knight: the spear's two heads and shafts, the spiked log.
+const Vector3 kSpearColliderSize(0.7f, 0.3f, 1.5f);
+const Vector3 kSpearColliderCenter(0, 0, 0.55f);
+const Vector3 kRollerColliderSize(1.6f, 0.9f, 0.9f);
+const Vector3 kBreakEffectPoint(0, 1.25f, 2.0f);  // in front of the wall, at the trap's height
+constexpr float kHeadMass = 0.5f;
+const Vector3 kHeadColliderSize(0.34f, 0.34f, 0.32f);
 // The tower stands corner-on to the cameras (which look along +z): a left-facing block's
 // ladder side (+z) and a right-facing one's (-x, after its quarter turn) both face the
 // view diagonally, and the enemies, placed in world terms, stand on those sides.
@@ -71,6 +87,19 @@ GameObject& Block(const Component& owner, const std::string& name, CASTLE_CATEGO
     return t;
 }
 
+// The moving part's mesh, its collider that touches the knight, and where it breaks.
+void WireTrap(Trap& trap, GameObject& part, Vector3 colliderSize, Vector3 colliderCenter) {
+    trap.m_mesh = part.GetComponent<MeshRenderer>();
+    GameObject& colObj = part.CreateChild("TrapCollider");
+    BoxOn(colObj, colliderSize, colliderCenter, false);
+    TrapCollider& col = colObj.AddComponent<TrapCollider>();
+    col.m_trap = &trap;
+    trap.m_trapColliders = {&col};
+    GameObject& broken = trap.gameObject().CreateChild("BrokenPoint");
+    broken.transform().SetLocalPosition(kBreakEffectPoint);
+    trap.m_transformBroken = &broken.transform();
+}
+
 void FillCastleFactory(CastleFactory& f) {
     using namespace content;
     GameObject& wall = Block(f, "CastleWall", CASTLE_CATEGORY::CASTLE);
@@ -102,13 +131,20 @@ void FillCastleFactory(CastleFactory& f) {
                             &ladder("FootholdLadderB", ladderMesh, nullptr), &moving};
 
     GameObject& spear = Block(f, "SpearTrap", CASTLE_CATEGORY::SPEAR);
-    spear.AddComponent<SpearTrap>();
+    SpearTrap& spearTrap = spear.AddComponent<SpearTrap>();
     BoxOn(spear, kBlockColliderSize, kBlockColliderCenter, false);
-    MeshChild(spear, "Spear", Spear(), TrapMaterial()).transform().SetLocalPosition(kSpearRest);
+    GameObject& spearPart = MeshChild(spear, "Spear", Spear(), TrapMaterial());
+    spearPart.transform().SetLocalPosition(kSpearRest);
+    spearTrap.m_audioSource = &spear.AddComponent<AudioSource>();
+    spearTrap.m_fPushBackSpeed = kSpearPushBackSpeed;
+    spearTrap.m_fWaitTime = kSpearWaitTime;
+    WireTrap(spearTrap, spearPart, kSpearColliderSize, kSpearColliderCenter);
     GameObject& roller = Block(f, "RollerTrap", CASTLE_CATEGORY::ROLLER);
-    roller.AddComponent<RollerTrap>();
+    RollerTrap& rollerTrap = roller.AddComponent<RollerTrap>();
     BoxOn(roller, kBlockColliderSize, kBlockColliderCenter, false);
-    MeshChild(roller, "Roller", Roller(), TrapMaterial());
+    GameObject& rollerPart = MeshChild(roller, "Roller", Roller(), TrapMaterial());
+    rollerTrap.m_fRollerSpeed = kRollerSpeed;
+    WireTrap(rollerTrap, rollerPart, kRollerColliderSize, Vector3(0));
     f.m_template_traps = {&spear, &roller};
 
     GameObject& deco = Object::CreateTemplate("CastleDeco", f);
@@ -140,6 +176,18 @@ void FillCastleFactory(CastleFactory& f) {
     f.m_mesh_castleDeco_04 = CastleDecos(3);
 }
 
+// The head that flies off at the death: the figure's own head mesh on a rigid body.
+GameObject& HeadTemplate(const Component& owner, const std::string& name, const Transform& headMesh) {
+    GameObject& head = Object::CreateTemplate(name, owner);
+    const MeshFilter* filter = headMesh.gameObject().GetComponent<MeshFilter>();
+    const MeshRenderer* renderer = headMesh.gameObject().GetComponent<MeshRenderer>();
+    head.AddComponent<MeshFilter>().mesh = filter ? filter->mesh : nullptr;
+    head.AddComponent<MeshRenderer>().SetSharedMaterial(renderer ? renderer->sharedMaterial() : nullptr);
+    head.AddComponent<Rigidbody>().SetMass(kHeadMass);
+    head.AddComponent<BoxCollider>().SetSize(kHeadColliderSize);
+    return head;
+}
+
 void FillEnemyFactory(EnemyFactory& f) {
     for (const EnemyTuning& e : kEnemies) {
         GameObject& t = Object::CreateTemplate(e.name, f);
@@ -151,6 +199,9 @@ void FillEnemyFactory(EnemyFactory& f) {
         enemy.m_fProjectileSpeed = e.projectileSpeed;
         enemy.m_fReadyAnimSpeed = e.readyAnimSpeed;
         enemy.m_deathXRotation = e.deathXRotation;
+        t.AddComponent<Animator>().SetController(content::EnemyAnimator(e.kind));
+        enemy.m_template_Projectile = &MakeProjectileTemplate(e.kind, f);
+        enemy.m_template_head = &HeadTemplate(f, std::string(e.name) + "Head", *rig.headMesh);
         f.m_template_enemy.push_back(&t);
     }
 }

@@ -1,12 +1,17 @@
 #pragma once
-// The enemy on a foothold: its scene-set parts and tuning, its level data and index.
+// The enemy on a foothold: while the knight climbs towards it, it throws its projectiles
+// at his head, each after the wait its fire pattern gives, a red alert sign growing
+// opaque as the wait runs out. At the kill it tilts back and its head flies off.
 #include <cstdint>
 #include <memory>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
 #include "stage/LevelData.h"
 
 class LevelMgr;
+class Player;
+class SpriteRenderer;
 
 class Enemy : public Behaviour<Enemy> {
 public:
@@ -33,10 +38,32 @@ public:
     // World position of the head anchor; the enemy's own position without one.
     Vector3 _HeadPosition() const;
 
+    void AttackStart();
+    void StopAttack();
+    // The throw, called by the attack animation.
+    void Fire();
+    void Dead();
+
+    // Where a throw leaves from, given the hand, the knight's head and the main camera:
+    // from just above the view when the camera is more than 5 below the enemy.
+    Vector3 SpawnPoint(const Vector3& hand, const Vector3& knightHead, float cameraY) const;
+
     void RemapReferences(const CloneMap& map) override {
         map.RemapInPlace(m_headAnchor, m_handAnchor, m_headMesh, m_transKnightHead, m_projectileParent);
     }
 
 protected:
+    void Awake() override;
     void Start() override;
+
+private:
+    Routine InitKnightTransform();
+    Routine FireRoutine();
+    static SpriteRenderer* FireAlert();
+    float PatternWait() const;
+
+    Handle<Player> m_player;
+    // Between AttackStart and StopAttack or the death: an attack clip that is still
+    // playing out after them throws nothing.
+    bool m_bAttacking = false;
 };

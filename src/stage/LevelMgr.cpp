@@ -10,6 +10,7 @@
 #include "stage/EnemyFactory.h"
 #include "stage/LevelDataMgr.h"
 #include "stage/MainCam.h"
+#include "stage/Player.h"
 
 namespace {
 constexpr float kEnemyCamX = 1.45f;
@@ -228,6 +229,31 @@ void LevelMgr::SetCastleHeight(int iHeight) {
             else m_listEnemyObjs.front() = enemy;
         }
     }
+}
+
+// ---- the foothold sequence ----
+
+namespace {
+constexpr float kFootholdActivateTime = 0.5f;
+constexpr float kFootholdMoveTime = 0.75f;
+constexpr float kFootholdRestartTime = 1.0f;
+}  // namespace
+
+void LevelMgr::GetFoothold(Player& player) {
+    StopCoroutine("GetFootholdRoutine");
+    StartCoroutine("GetFootholdRoutine", GetFootholdRoutine(Handle<Player>(player)));
+}
+
+Routine LevelMgr::GetFootholdRoutine(Handle<Player> player) {
+    if (player) player->FootHoldActivate();
+    co_await WaitForSeconds(kFootholdActivateTime);
+    // The segment after an even foothold climbs on the right.
+    if (player) player->FootholdMove((m_iCurEnemyIdx + 1) % 2 == 1);
+    co_await WaitForSeconds(kFootholdMoveTime);
+    if (player) player->GameStart(true);
+    co_await WaitForSeconds(kFootholdRestartTime);
+    m_iCurEnemyIdx += 1;
+    SetCams();
 }
 
 GameObject* LevelMgr::FirstStaying(Transform& parent) {

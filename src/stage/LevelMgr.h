@@ -12,6 +12,8 @@
 #include "platform/render/Material.h"
 #include "stage/LevelData.h"
 
+class Player;
+
 class LevelMgr : public Behaviour<LevelMgr> {
 public:
     int32_t m_iCastleDesignIdx = 0;
@@ -44,6 +46,8 @@ public:
     void SetSkyAndGround(STAGE_CATEGORY category);
     std::string GetStageName(int iIdx) const;
     void SetCastleHeight(int iHeight);
+    // The foothold sequence: the knight onto the next segment, then the next enemy's turn.
+    void GetFoothold(Player& player);
 
     // Where the enemy camera looks at enemy enemyIdx from: beside it, level with its head.
     // Nothing (logged) for an index without an enemy.
@@ -55,6 +59,7 @@ protected:
     void Start() override;
 
 private:
+    Routine GetFootholdRoutine(Handle<Player> player);
     GameObject* FindInScene(const std::string& name) const;
     // The first child of parent not already on its way out; null when none.
     GameObject* FirstStaying(Transform& parent);
