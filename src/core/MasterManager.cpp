@@ -43,9 +43,6 @@ bool MasterIsActive() {
     return active && active->name() == "Master";
 }
 
-void PlaySfx(const std::string& name, float volume) {
-    if (auto* s = SoundManager::getInstance()) s->PlaySound(name, volume);
-}
 
 MainCam* MainCamOfMainCamera() {
     Camera* cam = Camera::main();
@@ -153,7 +150,7 @@ void MasterManager::GameStart() {
             .SetTarget(*cam);
     }
     if (auto* sound = SoundManager::getInstance()) sound->BGM_Fade(false);
-    PlaySfx("start", 1);
+    Sfx::Play("start", 1);
     StopCoroutine("GameStartRoutine");
     StartCoroutine("GameStartRoutine", GameStartRoutine());
     std::string name;
@@ -205,8 +202,8 @@ void MasterManager::Clear() {
     const int n = lvl ? lvl->_EnemyCount() : 0;
     const int r = Random::Range(26, 34);
     const int reward = n * r * 5;
-    PlaySfx("victory", 0.8f);
-    PlaySfx("highscore", 1);
+    Sfx::Play("victory", 0.8f);
+    Sfx::Play("highscore", 1);
     if (MasterGameMode == 1) {
         // The top is the whole tower: the best height a height-limited run can reach.
         TovikLimitedHeight = 1000;
@@ -248,7 +245,7 @@ void MasterManager::Clear() {
 }
 
 void MasterManager::GameOver() {
-    PlaySfx("dead", 1);
+    Sfx::Play("dead", 1);
     if (m_player) m_player->Dead();
     if (!m_UIManager || m_UIManager->CurrentPanel() != MASTER_UI_PANEL::IN_GAME) return;
     if (!MasterIsActive()) return;
@@ -346,7 +343,7 @@ Routine MasterManager::ReturnLobbyRoutine() {
     if (m_player) m_player->Reset();
 }
 
-void MasterManager::UIButtonSound(bool bBack) { PlaySfx(bBack ? "button_back" : "button_click", 1); }
+void MasterManager::UIButtonSound(bool bBack) { Sfx::Play(bBack ? "button_back" : "button_click", 1); }
 
 void MasterManager::OpenUserRule() {
     const std::string base = Settings::GetString("publisher.base_url", "");

@@ -67,3 +67,12 @@ void SoundManager::BGM_Fade(bool bIn) {
         .SetEase(Ease::InOutSine)
         .SetTarget(*bgm);
 }
+
+namespace Sfx {
+void Play(const std::string& name, float volume, AudioSource* source) {
+    if (SoundManager* s = SoundManager::getInstance()) s->PlaySound(name, volume, source);
+}
+void PlayRandom(const std::string& name, int count, float volume) {
+    if (SoundManager* s = SoundManager::getInstance()) s->PlayRandomSound(name, count, volume);
+}
+}  // namespace Sfx

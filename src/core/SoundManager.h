@@ -42,3 +42,9 @@ private:
     float m_fOriginBGMVolume = 1;
     std::map<std::string, AudioClipPtr> m_audioClipsDic;
 };
+
+// The game's effects through the one manager, when there is one (none while quitting).
+namespace Sfx {
+void Play(const std::string& name, float volume, AudioSource* source = nullptr);
+void PlayRandom(const std::string& name, int count, float volume);
+}  // namespace Sfx

@@ -11,7 +11,7 @@
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
 #include "stage/Projectile.h"
-#include "stage/Sounds.h"
+#include "core/SoundManager.h"
 
 namespace {
 constexpr float kStopWait = 100;  // a wait this long in a pattern stops the enemy for good
@@ -148,9 +148,9 @@ void Enemy::Fire() {
     GameObject& obj = ObjectPool::Spawn(*tmpl, m_projectileParent.get(), from, Quaternion(1, 0, 0, 0));
     const ENEMY_CATEGORY category = m_enemyData ? m_enemyData->m_category : ENEMY_CATEGORY::ARCHER;
     switch (category) {
-        case ENEMY_CATEGORY::BULKY: StageSounds::PlayRandomSound("barrel_fire", 3, 1.0f); break;
-        case ENEMY_CATEGORY::CANNON: StageSounds::PlayRandomSound("cannon_fire", 2, 0.5f); break;
-        default: StageSounds::PlayRandomSound("arrow_fire", 2, 1.0f); break;
+        case ENEMY_CATEGORY::BULKY: Sfx::PlayRandom("barrel_fire", 3, 1.0f); break;
+        case ENEMY_CATEGORY::CANNON: Sfx::PlayRandom("cannon_fire", 2, 0.5f); break;
+        default: Sfx::PlayRandom("arrow_fire", 2, 1.0f); break;
     }
     Projectile* projectile = obj.GetComponent<Projectile>();
     if (!projectile) {

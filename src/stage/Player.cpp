@@ -28,12 +28,6 @@ bool PressDown() { return Input::GetMouseButtonDown(0) || Input::GetKeyDown(KeyC
 bool PressHeld() { return Input::GetMouseButton(0) || Input::GetKey(KeyCode::Space); }
 bool PressUp() { return Input::GetMouseButtonUp(0) || Input::GetKeyUp(KeyCode::Space); }
 
-void PlaySfx(const std::string& name, float volume) {
-    if (auto* s = SoundManager::getInstance()) s->PlaySound(name, volume);
-}
-void PlayRandomSfx(const std::string& name, int count, float volume) {
-    if (auto* s = SoundManager::getInstance()) s->PlayRandomSound(name, count, volume);
-}
 
 FollowCamera* MainFollow() {
     Camera* cam = Camera::main();
@@ -186,7 +180,7 @@ Routine Player::Control() {
             }
         }
         if (PressUp()) {
-            PlaySfx("shield_on", 1);
+            Sfx::Play("shield_on", 1);
             if (m_animator) m_animator->SetTrigger("up_end");
         }
         co_await NextFrame();
@@ -198,7 +192,7 @@ Routine Player::Dash(float t) {
     if (m_bIsStun) co_return;
     StopCoroutine("Hold");
     m_bIsDash = true;
-    PlayRandomSfx("move", 2, 1);
+    Sfx::PlayRandom("move", 2, 1);
     Velmor::Utilities::Vibrate(false);
     if (m_dashParticle) m_dashParticle->Play();
     const float y0 = transform().position().y;
@@ -373,7 +367,7 @@ Routine Player::KillEffect(Handle<GameObject> objEnemy, bool bLastOne) {
     if (m_animator) m_animator->SetTrigger("attack");
     Camera* cam = Camera::main();
     if (cam) OrthoSize(*cam, 3, 0.25f);
-    PlaySfx("EnemyKill", 0.8f);
+    Sfx::Play("EnemyKill", 0.8f);
     co_await WaitForSeconds(0.2f);
     cam = Camera::main();
     if (cam) OrthoSize(*cam, 6, 0.25f);
@@ -538,7 +532,7 @@ Routine Player::TutorialArrowDistanceCheck() {
         if (m_bTutorialArrowInRange) {
             if (PressDown()) {
                 if (m_animator) m_animator->updateMode = AnimatorUpdateMode::UnscaledTime;
-                PlayRandomSfx("move", 2, 1);
+                Sfx::PlayRandom("move", 2, 1);
                 Velmor::Utilities::Vibrate(false);
                 if (d > 2 && m_animator) m_animator->SetTrigger("up_start");
                 BroadcastMessage(transform().GetChild(1) ? transform().GetChild(1)->gameObject() : gameObject(),

@@ -10,7 +10,7 @@
 #include "platform/render/FollowCamera.h"
 #include "platform/render/ParticleSystem.h"
 #include "stage/Player.h"
-#include "stage/Sounds.h"
+#include "core/SoundManager.h"
 
 namespace {
 const Vector3 kBounceVelocity(-3, 0, 0);
@@ -126,9 +126,9 @@ bool Projectile::OnHit(const RaycastHit& hit, const Vector3& tipPos) {
     Rigidbody* rb = m_rigidBody.get();
     if (shield) {
         switch (m_category) {
-            case ENEMY_CATEGORY::BULKY: StageSounds::PlayRandomSound("barrel_hit", 2, 1.0f); break;
-            case ENEMY_CATEGORY::CANNON: StageSounds::PlayRandomSound("cannon_hit", 1, 1.0f); break;
-            default: StageSounds::PlayRandomSound("arrow_hit", 3, 1.0f); break;
+            case ENEMY_CATEGORY::BULKY: Sfx::PlayRandom("barrel_hit", 2, 1.0f); break;
+            case ENEMY_CATEGORY::CANNON: Sfx::PlayRandom("cannon_hit", 1, 1.0f); break;
+            default: Sfx::PlayRandom("arrow_hit", 3, 1.0f); break;
         }
         if (m_bIsSticky) {
             transform().SetParent(&target, true);

@@ -29,6 +29,8 @@ public:
     ENEMY_CATEGORY m_category = ENEMY_CATEGORY::ARCHER;
 
     bool _IsSticky() const { return m_bIsSticky; }
+    // Still testing its path: thrown and not yet stuck, bounced or fallen.
+    bool _IsFlying() const { return IsRoutineRunning("CollisionCheckRoutine"); }
     float _Mass() const;
     ENEMY_CATEGORY _Category() const { return m_category; }
     void Set_Category(ENEMY_CATEGORY c) { m_category = c; }

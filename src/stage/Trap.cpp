@@ -5,7 +5,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/tween/Tween.h"
-#include "stage/Sounds.h"
+#include "core/SoundManager.h"
 #include "stage/TrapCollider.h"
 
 namespace {
@@ -44,7 +44,7 @@ void Trap::RepairTrap() {
 }
 
 void Trap::BreakTrap(ParticleSystem* brokenParticle) {
-    StageSounds::PlaySound("trap_destroy", 0.8f);
+    Sfx::Play("trap_destroy", 0.8f);
     if (MeshRenderer* mesh = m_mesh.get()) mesh->SetEnabled(false);
     for (auto& c : m_trapColliders)
         if (TrapCollider* col = c.get()) col->DisableCollider();
@@ -95,11 +95,11 @@ void SpearTrap::MoveSpearZ(float z, float duration, Ease ease) {
 Routine SpearTrap::TrapRoutine() {
     for (;;) {
         const float pullTime = m_fPushBackSpeed > 0 ? 1.0f / m_fPushBackSpeed : 0.0f;
-        StageSounds::PlaySound("spear_pull", 0.5f, m_audioSource.get());
+        Sfx::Play("spear_pull", 0.5f, m_audioSource.get());
         MoveSpearZ(kSpearPulledZ, pullTime, Ease::InOutSine);
         co_await WaitForSeconds(pullTime);
         co_await WaitForSeconds(m_fWaitTime);
-        StageSounds::PlaySound("spear", 1.0f, m_audioSource.get());
+        Sfx::Play("spear", 1.0f, m_audioSource.get());
         MoveSpearZ(kSpearThrustZ, kSpearThrustTime, Ease::OutBounce);
         co_await WaitForSeconds(kSpearThrustTime);
         co_await WaitForSeconds(kSpearHoldTime);

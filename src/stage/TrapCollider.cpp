@@ -2,7 +2,7 @@
 
 #include "core/MasterManager.h"
 #include "stage/Player.h"
-#include "stage/Sounds.h"
+#include "core/SoundManager.h"
 #include "stage/Trap.h"
 
 void TrapCollider::EnableCollider() {
@@ -35,6 +35,6 @@ void TrapCollider::OnCollisionEnter(Collider& other) {
         trap->BreakTrap(knight->m_trapBrokenParticle.get());
         return;
     }
-    if (trap->name().find("RollerTrap") != std::string::npos) StageSounds::PlaySound("roller_hit", 1.0f);
+    if (trap->name().find("RollerTrap") != std::string::npos) Sfx::Play("roller_hit", 1.0f);
     mm->GameOver();
 }
