@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
+#include "scenes/PlayerBuilder.h"
 #include "stage/MainCam.h"
 
 namespace scenes {
@@ -110,6 +111,7 @@ void BuildMasterScene(Scene& scene) {
 
     GameObject& root = scene.CreateRoot("Root");
     AddCameras(root);
+    AddPlayer(scene);
     root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;
