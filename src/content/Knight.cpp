@@ -190,7 +190,7 @@ constexpr float kFaceLadder = -90;  // the rig's yaw that turns the figure to th
 // The shield over the helmet, tipped a little towards the camera so it reads as a face,
 // the sword hand on a rung.
 const Pose kGuard{{0, kFaceLadder, 0}, {0, 0, 0},     {-25, 0, 0}, {5, 0, 0},    {6, 0, 0},
-                  {8, 0, 0},           {0, 0, 160},   {-30, 0, 20}, {-125, 0, -5}, {60, 0, 0}};
+                  {8, 0, 0},           {0, 0, 160},   {55, 0, 20},  {-125, 0, -5}, {60, 0, 0}};
 // Climbing: the shield swung out and down beside him, a hand and a knee reaching up.
 const Pose kClimbA{{0, kFaceLadder, 0}, {0, 0, 0},     {-60, 0, 0}, {8, 0, 0},     {10, 0, 0},
                    {-12, 0, 0},         {0, 0, -65},   {0, 0, 0},   {-165, 0, -5}, {40, 0, 0}};

@@ -1,0 +1,114 @@
+// The knight as the player sees him: in the lobby view and the run view, against the
+// tower and its ladder, in his guarding and climbing poses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BuiltGameFixture.h"
+#include "core/ParroxUtils.h"
+#include "platform/app/App.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FollowCamera.h"
+#include "platform/render/RenderContext.h"
+#include "stage/LevelMgr.h"
+#include "stage/Player.h"
+
+namespace {
+
+class KnightViewTest : public BuiltGameFixture {
+protected:
+    void SetUp() override {
+        BuiltGameFixture::SetUp();
+        App::InstallFrameHooks();  // the animators and particles step as in the game
+        SceneManager::LoadScene(0);
+        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
+        ASSERT_TRUE(Engine::RunUntil([] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
+        }, 600));
+        knight = GameObject::Find("Objects/Player");
+        ASSERT_NE(knight, nullptr);
+        player = knight->GetComponent<Player>();
+        ASSERT_NE(player, nullptr);
+        GameObject* cam = GameObject::Find("Main Camera");
+        ASSERT_NE(cam, nullptr);
+        camera = cam->GetComponent<Camera>();
+        follow = cam->GetComponent<FollowCamera>();
+        ASSERT_TRUE(camera && follow);
+        ctx = RenderContext::CreateOffscreen();
+        ASSERT_NE(ctx, nullptr);
+    }
+
+    // Draws a frame, saves it beside the tests for a look, and counts the pixels of the
+    // shield's blue face within a box (in screen pixels, y down) around a world point.
+    int ShieldPixelsNear(const std::string& file, Vector3 world, int half) {
+        App::DrawFrame(*ctx);
+        EXPECT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/" + file).ok());
+        const Image2D img = ctx->Capture();
+        Vector3 s = camera->WorldToScreenPoint(world);
+        const int cx = static_cast<int>(s.x), cy = img.height - static_cast<int>(s.y);
+        int n = 0;
+        for (int y = cy - half; y <= cy + half; ++y)
+            for (int x = cx - half; x <= cx + half; ++x) {
+                if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+                Color c = UnpackColor(img.At(x, y));
+                n += c.b > 0.5f && c.b > c.r + 0.3f && c.b > c.g + 0.15f;
+            }
+        return n;
+    }
+
+    GameObject* knight = nullptr;
+    Player* player = nullptr;
+    Camera* camera = nullptr;
+    FollowCamera* follow = nullptr;
+    std::unique_ptr<RenderContext> ctx;
+};
+
+TEST_F(KnightViewTest, LobbyShowsHimAtTheFootOfTheLadderInsideTheView) {
+    Engine::RunFrames(2);
+    // In the view, his feet and plume both on screen.
+    Vector3 feet = camera->WorldToViewportPoint(knight->transform().position());
+    Vector3 top = camera->WorldToViewportPoint(player->m_headTransform->position() + Vector3(0, 0.4f, 0));
+    EXPECT_GT(feet.y, 0.05f);
+    EXPECT_LT(top.y, 0.95f);
+    EXPECT_GT(feet.x, 0.02f);
+    EXPECT_LT(feet.x, 0.98f);
+    EXPECT_GT(ShieldPixelsNear("knight_lobby.png", player->m_shieldTransform->position(), 60), 300);
+}
+
+TEST_F(KnightViewTest, RunViewShowsTheShieldOverHisHeadAndAsideWhileClimbing) {
+    camera->orthographicSize = 6;
+    follow->followHorizontal = true;
+    knight->transform().SetPosition({-1.45f, 5.5f, -2});
+    follow->MoveToTargetImmediately();
+    Animator& animator = *knight->GetComponent<Animator>();
+    animator.SetTrigger("up_end");
+    Engine::RunFrames(15);
+    const Vector3 overHead = player->m_headTransform->position() + Vector3(0, 0.45f, 0);
+    EXPECT_GT(ShieldPixelsNear("knight_run_guard.png", overHead, 25), 80);
+
+    animator.SetTrigger("up_start");
+    Engine::RunFrames(4);
+    EXPECT_LT(ShieldPixelsNear("knight_run_climb.png", overHead, 12), 10);
+    EXPECT_GT(ShieldPixelsNear("knight_run_climb.png", player->m_shieldTransform->position(), 40), 80);
+}
+
+}  // namespace
+namespace {
+TEST_F(KnightViewTest, DebugDump) {
+    camera->orthographicSize = 6;
+    knight->transform().SetPosition({-1.45f, 5.5f, -2});
+    Animator& animator = *knight->GetComponent<Animator>();
+    animator.SetTrigger("up_end");
+    Engine::RunFrames(15);
+    auto p = [](const char* n, Vector3 v) { printf("%s %.3f %.3f %.3f\n", n, v.x, v.y, v.z); };
+    p("head", player->m_headTransform->position());
+    p("shield", player->m_shieldTransform->position());
+    p("shieldUp", player->m_shieldTransform->up());
+    p("hand", player->m_shieldJointTransform->position());
+    printf("state %s\n", animator.GetCurrentStateName().c_str());
+    p("screen shield", camera->WorldToScreenPoint(player->m_shieldTransform->position()));
+    p("screen head", camera->WorldToScreenPoint(player->m_headTransform->position()));
+}
+}
