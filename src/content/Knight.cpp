@@ -384,7 +384,7 @@ MaterialPtr KnightDefaultMaterial() {
 
 MaterialPtr KnightFeverMaterial() {
     // Unlit and over-bright in blue: every colour of the figure turns to a glowing blue.
-    static const MaterialPtr m = MakeMaterial(Color(0.55f, 1.05f, 2.4f), Shading::Unlit, "KnightFever");
+    static const MaterialPtr m = MakeMaterial(Color(0.45f, 0.8f, 2.4f), Shading::Unlit, "KnightFever");
     return m;
 }
 

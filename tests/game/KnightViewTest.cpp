@@ -9,7 +9,9 @@
 #include "platform/app/App.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/FollowCamera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderContext.h"
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
@@ -43,6 +45,10 @@ protected:
     // Draws a frame, saves it beside the tests for a look, and counts the pixels of the
     // shield's blue face within a box (in screen pixels, y down) around a world point.
     int ShieldPixelsNear(const std::string& file, Vector3 world, int half) {
+        return PixelsNear(file, world, half, [](Color c) { return c.b > 0.5f && c.b > c.r + 0.3f && c.b > c.g + 0.15f; });
+    }
+    template <typename Pred>
+    int PixelsNear(const std::string& file, Vector3 world, int half, Pred pred) {
         App::DrawFrame(*ctx);
         EXPECT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/" + file).ok());
         const Image2D img = ctx->Capture();
@@ -53,7 +59,7 @@ protected:
             for (int x = cx - half; x <= cx + half; ++x) {
                 if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
                 Color c = UnpackColor(img.At(x, y));
-                n += c.b > 0.5f && c.b > c.r + 0.3f && c.b > c.g + 0.15f;
+                n += pred(c);
             }
         return n;
     }
@@ -94,21 +100,21 @@ TEST_F(KnightViewTest, RunViewShowsTheShieldOverHisHeadAndAsideWhileClimbing) {
     EXPECT_GT(ShieldPixelsNear("knight_run_climb.png", player->m_shieldTransform->position(), 40), 80);
 }
 
-}  // namespace
-namespace {
-TEST_F(KnightViewTest, DebugDump) {
+TEST_F(KnightViewTest, FeverTurnsHisArmourToAGlowingBlue) {
     camera->orthographicSize = 6;
+    follow->followHorizontal = true;
     knight->transform().SetPosition({-1.45f, 5.5f, -2});
-    Animator& animator = *knight->GetComponent<Animator>();
-    animator.SetTrigger("up_end");
+    follow->MoveToTargetImmediately();
+    knight->GetComponent<Animator>()->SetTrigger("up_end");
     Engine::RunFrames(15);
-    auto p = [](const char* n, Vector3 v) { printf("%s %.3f %.3f %.3f\n", n, v.x, v.y, v.z); };
-    p("head", player->m_headTransform->position());
-    p("shield", player->m_shieldTransform->position());
-    p("shieldUp", player->m_shieldTransform->up());
-    p("hand", player->m_shieldJointTransform->position());
-    printf("state %s\n", animator.GetCurrentStateName().c_str());
-    p("screen shield", camera->WorldToScreenPoint(player->m_shieldTransform->position()));
-    p("screen head", camera->WorldToScreenPoint(player->m_headTransform->position()));
+    const Vector3 chest = player->m_rigidsKnight[3]->transform().position() + Vector3(0, 0.15f, 0);
+    // The glow: full blue over dimmer red, brighter than the shield's lit face.
+    auto glow = [](Color c) { return c.b > 0.95f && c.r < 0.6f; };
+    const int before = PixelsNear("knight_run_plain.png", chest, 14, glow);
+    Transform& body = *knight->transform().GetChild(0);
+    for (int i = 0; i < 2; ++i) body.GetChild(i)->gameObject().GetComponent<MeshRenderer>()->SetSharedMaterial(player->m_invinsibleMat);
+    const int during = PixelsNear("knight_run_fever.png", chest, 14, glow);
+    EXPECT_GT(during, before + 200);
 }
-}
+
+}  // namespace

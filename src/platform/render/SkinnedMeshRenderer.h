@@ -21,6 +21,7 @@ public:
         Matrix4 offset{1.0f};     // mesh space to bone space
     };
 
+    // Joins the mesh at the next late update (or Bake).
     void AddPart(MeshPtr mesh, Transform& bone, const Matrix4& offset = Matrix4(1.0f));
     const std::vector<Part>& parts() const { return m_parts; }
 
