@@ -5,6 +5,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkeletonRenderer2D.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/UI.h"
 
@@ -392,13 +393,17 @@ SkeletonData2DPtr FeverFlameSkeleton() {
     static const SkeletonData2DPtr kData = [] {
         auto d = std::make_shared<SkeletonData2D>();
         d->AddBone("root");
-        const float x[kFlameTongues] = {-0.28f, 0.0f, 0.28f};
-        const float h[kFlameTongues] = {0.7f, 1.0f, 0.7f};
+        // Three tongues rising round him, each a stack of diamonds, pale at the core.
+        const float x[kFlameTongues] = {-0.38f, 0.0f, 0.38f};
+        const float h[kFlameTongues] = {0.95f, 1.5f, 0.95f};
         for (int i = 0; i < kFlameTongues; ++i) {
             std::string name = "tongue" + std::to_string(i);
-            d->AddBone(name, "root", {x[i], 0}, (1 - i) * 12.0f);
-            d->AddAttachment({name + "_outer", i + 1, {0, h[i] * 0.5f}, 45, {0.34f, 0.34f}, Color(0.35f, 0.6f, 1.0f, 0.75f)});
-            d->AddAttachment({name + "_inner", i + 1, {0, h[i] * 0.4f}, 45, {0.2f, 0.2f}, Color(0.85f, 0.95f, 1.0f, 0.9f)});
+            d->AddBone(name, "root", {x[i], 0}, (1 - i) * 10.0f);
+            for (int k = 0; k < 3; ++k) {
+                const float at = h[i] * (0.25f + 0.3f * static_cast<float>(k)), size = 0.42f - 0.1f * static_cast<float>(k);
+                d->AddAttachment({name + "_outer" + std::to_string(k), i + 1, {0, at}, 45, {size, size}, Color(0.3f, 0.55f, 1.0f, 0.45f)});
+            }
+            d->AddAttachment({name + "_core", i + 1, {0, h[i] * 0.35f}, 45, {0.16f, 0.16f}, Color(0.85f, 0.95f, 1.0f, 0.6f)});
         }
         // No fever: the tongues shrunk away.
         Animation2D& off = d->AddAnimation("fever_0", 1.0f);
@@ -491,12 +496,21 @@ KnightEffects BuildKnightEffects(GameObject& knight) {
     e.trapBroken = &Effect(knight, "TrapBrokenParticle", {0, 0, 0});
     Burst(*e.trapBroken, 16, {0.5f, 0.8f}, {2.0f, 4.0f}, {0.1f, 0.2f}, Color(0.5f, 0.46f, 0.42f), EmitShape::Sphere, 0.2f, 1.5f);
 
-    // The fever flame behind him, starting in its no-fever loop.
+    // The fever flame round him, starting in its no-fever loop (nothing shows).
     GameObject& flame = knight.CreateChild("FeverFlame");
-    flame.transform().SetLocalPosition({0, 0.1f, 0.25f});
+    flame.transform().SetLocalPosition({0, 0.1f, 0});
     SkeletonAnimation2D& skel = flame.AddComponent<SkeletonAnimation2D>();
     skel.SetSkeletonData(FeverFlameSkeleton());
     skel.SetAnimation(0, "fever_0", true);
+    flame.AddComponent<MeshFilter>();
+    SkeletonRenderer2D& flameDraw = flame.AddComponent<SkeletonRenderer2D>();
+    static const MaterialPtr kFlameMat = [] {
+        MaterialPtr m = MakeMaterial(Color::White(), Shading::Unlit, "FeverFlame");
+        m->doubleSided = true;  // the knight turns; the flat flame shows from either side
+        return m;
+    }();
+    flameDraw.SetSharedMaterial(kFlameMat);
+    flameDraw.sortingOrder = 5;  // a glow over the figure
     e.feverFlame = &skel;
     return e;
 }

@@ -12,6 +12,7 @@
 #include "platform/render/Animator.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkeletonRenderer2D.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/UI.h"
 #include "scenes/PlayerBuilder.h"
@@ -398,4 +399,36 @@ TEST(KnightBuilder, KeepsAnExistingObjectsRootAndPointsTheFollowCameraAtHim) {
     SceneManager::ClearRegistry();
 }
 
+}  // namespace
+
+namespace {
+// Whether any face of the mesh has an area (a flame shrunk to nothing has none).
+bool ShowsSomething(const Mesh& m) {
+    for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        Vector3 a = m.vertices[static_cast<size_t>(m.triangles[t])], b = m.vertices[static_cast<size_t>(m.triangles[t + 1])],
+                c = m.vertices[static_cast<size_t>(m.triangles[t + 2])];
+        if (glm::length(glm::cross(b - a, c - a)) > 1e-4f) return true;
+    }
+    return false;
+}
+
+TEST_F(KnightRigTest, FeverFlameShowsOnlyInTheFever) {
+    auto* draw = player->m_feverFlame->GetComponent<SkeletonRenderer2D>();
+    ASSERT_NE(draw, nullptr);
+    Engine::RunFrames(2);
+    ASSERT_NE(draw->bakedMesh(), nullptr);
+    EXPECT_FALSE(ShowsSomething(*draw->bakedMesh()));
+    player->m_feverFlame->SetAnimation(0, "fever_0to1", false);
+    Engine::RunFrames(30);
+    player->m_feverFlame->SetAnimation(0, "fever_1", true);
+    Engine::RunFrames(10);
+    EXPECT_TRUE(ShowsSomething(*draw->bakedMesh()));
+    // Rising round him: above his feet, reaching past his shoulders.
+    const Bounds b = draw->bounds();
+    EXPECT_GT(b.max().y, player->m_rigidsKnight[3]->transform().position().y + 0.3f);
+    EXPECT_GT(b.min().y, knight->transform().position().y - 0.05f);
+    player->m_feverFlame->SetAnimation(0, "fever_0", true);
+    Engine::RunFrames(2);
+    EXPECT_FALSE(ShowsSomething(*draw->bakedMesh()));
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/render/FollowCamera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/Skeleton2D.h"
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
 
@@ -113,6 +114,8 @@ TEST_F(KnightViewTest, FeverTurnsHisArmourToAGlowingBlue) {
     const int before = PixelsNear("knight_run_plain.png", chest, 14, glow);
     Transform& body = *knight->transform().GetChild(0);
     for (int i = 0; i < 2; ++i) body.GetChild(i)->gameObject().GetComponent<MeshRenderer>()->SetSharedMaterial(player->m_invinsibleMat);
+    player->m_feverFlame->SetAnimation(0, "fever_1", true);
+    Engine::RunFrames(3);
     const int during = PixelsNear("knight_run_fever.png", chest, 14, glow);
     EXPECT_GT(during, before + 200);
 }
