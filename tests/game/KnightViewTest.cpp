@@ -14,6 +14,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Skeleton2D.h"
+#include "platform/ui/UI.h"
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
 
@@ -118,6 +119,25 @@ TEST_F(KnightViewTest, FeverTurnsHisArmourToAGlowingBlue) {
     Engine::RunFrames(3);
     const int during = PixelsNear("knight_run_fever.png", chest, 14, glow);
     EXPECT_GT(during, before + 200);
+}
+
+TEST_F(KnightViewTest, ArrowTutorialDimsTheScreenAndShowsTheHint) {
+    Engine::RunFrames(2);
+    App::DrawFrame(*ctx);
+    const Image2D plain = ctx->Capture();
+    CanvasGroup& overlay = *player->m_arrowTutorialCanvas;
+    overlay.gameObject().SetActive(true);
+    overlay.alpha = 1;
+    App::DrawFrame(*ctx);
+    ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/knight_arrow_tutorial.png").ok());
+    const Image2D dim = ctx->Capture();
+    // Darker at the top, where only the dim lies; the hint's light text in its band.
+    auto luma = [](Color c) { return c.r + c.g + c.b; };
+    EXPECT_LT(luma(UnpackColor(dim.At(10, 10))), luma(UnpackColor(plain.At(10, 10))) * 0.6f);
+    int bright = 0;
+    for (int y = 860; y < 1040; y += 2)
+        for (int x = 100; x < 620; x += 2) bright += UnpackColor(dim.At(x, y)).r > 0.9f && UnpackColor(dim.At(x, y)).b < 0.75f;
+    EXPECT_GT(bright, 200);
 }
 
 }  // namespace
