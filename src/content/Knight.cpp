@@ -92,7 +92,7 @@ Rigidbody& AddBoneBody(GameObject& bone, KnightBone which) {
 }
 
 // A ragdoll joint at the bone's own pivot, tied to its parent bone's body.
-void Join(GameObject& bone, Rigidbody& parent, Vector3 axis, float swing1, float swing2, float twist) {
+void Tie(GameObject& bone, Rigidbody& parent, Vector3 axis, float swing1, float swing2, float twist) {
     ConeTwistJoint& j = bone.AddComponent<ConeTwistJoint>();
     j.SetConnectedBody(&parent);
     j.SetAnchor(Vector3(0));
@@ -275,12 +275,12 @@ KnightFigure BuildKnightFigure(GameObject& knight) {
     for (int i = 0; i < static_cast<int>(KnightBone::Count); ++i)
         f.bones.push_back(&AddBoneBody(*bones[i], static_cast<KnightBone>(i)));
     auto bodyOf = [&](KnightBone b) -> Rigidbody& { return *f.bones[static_cast<size_t>(b)]; };
-    Join(legL, bodyOf(KnightBone::Hips), {0, -1, 0}, 70, 25, 10);
-    Join(legR, bodyOf(KnightBone::Hips), {0, -1, 0}, 70, 25, 10);
-    Join(chest, bodyOf(KnightBone::Hips), {0, 1, 0}, 25, 20, 15);
-    Join(head, bodyOf(KnightBone::Chest), {0, 1, 0}, 30, 30, 25);
-    Join(armL, bodyOf(KnightBone::Chest), {0, -1, 0}, 80, 80, 30);
-    Join(armR, bodyOf(KnightBone::Chest), {0, -1, 0}, 80, 80, 30);
+    Tie(legL, bodyOf(KnightBone::Hips), {0, -1, 0}, 70, 25, 10);
+    Tie(legR, bodyOf(KnightBone::Hips), {0, -1, 0}, 70, 25, 10);
+    Tie(chest, bodyOf(KnightBone::Hips), {0, 1, 0}, 25, 20, 15);
+    Tie(head, bodyOf(KnightBone::Chest), {0, 1, 0}, 30, 30, 25);
+    Tie(armL, bodyOf(KnightBone::Chest), {0, -1, 0}, 80, 80, 30);
+    Tie(armR, bodyOf(KnightBone::Chest), {0, -1, 0}, 80, 80, 30);
 
     // The shield: its mesh and collider on its own object (projectiles that stick become
     // its children, and the first one must find none there).
