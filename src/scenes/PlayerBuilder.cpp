@@ -20,16 +20,20 @@ constexpr float kDashDistance = 0.5f;  // rise of one climb step
 // it on), and as high above his feet as the lobby view stands above the floor.
 constexpr float kFollowVerticalOffset = 1.0f;
 
-GameObject& FindOrCreateRoot(Scene& scene, const char* name) {
-    for (GameObject* g : scene.GetRootGameObjects())
-        if (g->name() == name) return *g;
-    return scene.CreateRoot(name);
+// "Objects" under the master root, beside "Projectiles": the actors find the knight there.
+GameObject& ObjectsOf(Scene& scene) {
+    for (GameObject* g : scene.GetRootGameObjects()) {
+        if (g->name() != "Root") continue;
+        Transform* objects = g->transform().Find("Objects");
+        return objects ? objects->gameObject() : g->CreateChild("Objects");
+    }
+    return scene.CreateRoot("Objects");
 }
 
 }  // namespace
 
 GameObject& AddPlayer(Scene& scene) {
-    GameObject& objects = FindOrCreateRoot(scene, "Objects");
+    GameObject& objects = ObjectsOf(scene);
     GameObject& knight = objects.CreateChild("Player");
     knight.transform().SetPosition(kStartPosition);
     knight.transform().SetRotation(QuaternionFromEuler({0, kStartYaw, 0}));

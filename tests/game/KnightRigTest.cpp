@@ -28,9 +28,12 @@ protected:
         GameTestFixture::SetUp();
         App::InstallFrameHooks();
         Physics::Install();
-        SceneManager::RegisterScene("KnightOnly", [](Scene& s) { scenes::AddPlayer(s); });
+        SceneManager::RegisterScene("KnightOnly", [](Scene& s) {
+            s.CreateRoot("Root");
+            scenes::AddPlayer(s);
+        });
         ASSERT_NE(SceneManager::LoadScene("KnightOnly"), nullptr);
-        knight = GameObject::Find("Objects/Player");
+        knight = GameObject::Find("Root/Objects/Player");
         ASSERT_NE(knight, nullptr);
         player = knight->GetComponent<Player>();
         animator = knight->GetComponent<Animator>();
@@ -370,22 +373,20 @@ TEST_F(KnightRigTest, ArrowTutorialOverlayStartsHiddenAndLetsTheReleaseThrough) 
 
 // ---- builder ----
 
-TEST(KnightBuilder, KeepsAnExistingObjectsRootAndPointsTheFollowCameraAtHim) {
+TEST(KnightBuilder, KeepsAnExistingObjectsUnderTheMasterRootAndPointsTheFollowCameraAtHim) {
     Engine::Reset();
     SceneManager::RegisterScene("Pre", [](Scene& s) {
-        GameObject& objects = s.CreateRoot("Objects");
-        objects.CreateChild("Projectiles");
         GameObject& root = s.CreateRoot("Root");
+        root.CreateChild("Objects").CreateChild("Projectiles");
         root.CreateChild("Cameras").CreateChild("Main Camera").AddComponent<FollowCamera>();
         scenes::AddPlayer(s);
     });
     Scene* s = SceneManager::LoadScene("Pre");
     ASSERT_NE(s, nullptr);
-    int objectsRoots = 0;
-    for (GameObject* g : s->GetRootGameObjects()) objectsRoots += g->name() == "Objects";
-    EXPECT_EQ(objectsRoots, 1);
-    GameObject* objects = GameObject::Find("Objects");
+    EXPECT_EQ(s->GetRootGameObjects().size(), 1u);  // no second "Objects" beside the root
+    GameObject* objects = GameObject::Find("Root/Objects");
     ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(GameObject::Find("Root")->transform().childCount(), 2);
     EXPECT_NE(objects->transform().Find("Projectiles"), nullptr);
     Transform* knight = objects->transform().Find("Player");
     ASSERT_NE(knight, nullptr);

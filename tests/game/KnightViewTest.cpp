@@ -31,7 +31,7 @@ protected:
             LevelMgr* mgr = ParroxUtils::GetLevelMgr();
             return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
         }, 600));
-        knight = GameObject::Find("Objects/Player");
+        knight = GameObject::Find("Root/Objects/Player");
         ASSERT_NE(knight, nullptr);
         player = knight->GetComponent<Player>();
         ASSERT_NE(player, nullptr);
