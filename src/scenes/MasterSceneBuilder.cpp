@@ -8,6 +8,7 @@
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
 #include "scenes/MasterUIBuilder.h"
+#include "scenes/PlayerBuilder.h"
 #include "scenes/ProjectileBuilder.h"
 #include "scenes/SoundBuilder.h"
 #include "stage/MainCam.h"
@@ -114,6 +115,7 @@ void BuildMasterScene(Scene& scene) {
     GameObject& root = scene.CreateRoot("Root");
     AddCameras(root);
     AddProjectileHolders(root);
+    AddPlayer(scene);
     root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;

@@ -1,0 +1,48 @@
+#pragma once
+// Rigid skinning: a renderer whose mesh is made of parts that each follow a bone (a
+// transform anywhere in the scene). Each late update, when a bone or the renderer moved,
+// the parts are carried through their bones into the renderer's own space and written as
+// one mesh into the MeshFilter on the same object, which then draws as any mesh does.
+// It is a MeshRenderer, so its material is set and swapped the same way.
+//
+//   auto& skin = body.AddComponent<SkinnedMeshRenderer>();   // beside a MeshFilter
+//   skin.AddPart(helmetMesh, headBone);
+//   skin.AddPart(legMesh, leftLeg, glm::translate(Matrix4(1.0f), Vector3(0, -0.2f, 0)));
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/MeshRenderer.h"
+
+class SkinnedMeshRenderer : public Behaviour<SkinnedMeshRenderer, MeshRenderer> {
+public:
+    struct Part {
+        MeshPtr mesh;             // in the bone's space (through offset)
+        Handle<Transform> bone;   // a part whose bone is gone is left out
+        Matrix4 offset{1.0f};     // mesh space to bone space
+    };
+
+    // Joins the mesh at the next late update (or Bake).
+    void AddPart(MeshPtr mesh, Transform& bone, const Matrix4& offset = Matrix4(1.0f));
+    const std::vector<Part>& parts() const { return m_parts; }
+
+    // Writes the posed mesh now (when something moved since the last bake, or force).
+    // False without a MeshFilter beside it (logged once).
+    bool Bake(bool force = false);
+    // The mesh the parts were baked into (null before the first bake).
+    const MeshPtr& bakedMesh() const { return m_baked.v; }
+
+    SkinnedMeshRenderer() = default;
+    SkinnedMeshRenderer(const SkinnedMeshRenderer& o) : Behaviour<SkinnedMeshRenderer, MeshRenderer>(o), m_parts(o.m_parts) {}
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    std::vector<Part> m_parts;
+    // Own to each copy: a template's copies never write into one another's mesh.
+    render_detail::Fresh<MeshPtr> m_baked;
+    render_detail::Fresh<std::vector<uint64_t>> m_seen;  // bone versions, then the renderer's
+    bool m_reportedNoFilter = false;
+};
