@@ -16,8 +16,7 @@
 
 namespace {
 
-// Read-back buffers a recorder may have in flight: more means the shrinking fell behind,
-// and a frame is skipped rather than the memory grown or the main thread held.
+// Read-back buffers a recorder may have in flight (each a whole viewport).
 constexpr int kMaxReads = 3;
 // A frame counts as due this close to its time: frame times in double seconds do not add
 // up to the capture interval exactly.
@@ -200,19 +199,17 @@ void GifRecorder::OnCamerasDrawn(RenderContext& ctx, double now) {
 
     std::unique_ptr<PixelReadback> buf;
     {
-        std::lock_guard lk(m_mutex);
-        if (!m_freeReads.empty()) {
-            buf = std::move(m_freeReads.back());
-            m_freeReads.pop_back();
-        } else if (m_readsMade < kMaxReads) {
+        // All buffers in flight means the worker is behind: only a headless run, whose frames
+        // come faster than real time, gets there (a shrink takes a few percent of the capture
+        // interval). It waits rather than losing a frame, so a run's recording is repeatable.
+        std::unique_lock lk(m_mutex);
+        if (m_freeReads.empty() && m_readsMade < kMaxReads) {
             ++m_readsMade;
-            buf = std::make_unique<PixelReadback>();
+            m_freeReads.push_back(std::make_unique<PixelReadback>());
         }
-    }
-    if (!buf) {
-        if (!m_toldBehind) Log::Warning("GIF recorder: frames come faster than they are shrunk; skipping some");
-        m_toldBehind = true;
-        return;
+        m_done.wait(lk, [this] { return !m_freeReads.empty(); });
+        buf = std::move(m_freeReads.back());
+        m_freeReads.pop_back();
     }
     // The viewport, y down as the renderer counts.
     Rect pr = cam->pixelRect();

@@ -58,9 +58,9 @@ struct GifSaveResult {
 };
 
 struct GifSaveCallbacks {
-    std::function<void(const GifSaveResult&)> done;
-    std::function<void(int id, float progress)> progress;  // ascending, 0..1; 1 before a successful done
-    std::weak_ptr<const void> owner;  // when set and gone, neither runs
+    std::function<void(const GifSaveResult&)> done = nullptr;
+    std::function<void(int id, float progress)> progress = nullptr;  // ascending, 0..1; 1 before a successful done
+    std::weak_ptr<const void> owner = {};  // when set and gone, neither runs
 };
 
 class GifRecorder {
@@ -128,7 +128,7 @@ private:
     int m_frames = 0;
     double m_nextCapture = -1e300;
     int m_lastCaptureFrame = -1;
-    bool m_toldNothingDrawn = false, m_toldReadFailed = false, m_toldBehind = false;
+    bool m_toldNothingDrawn = false, m_toldReadFailed = false;
 
     // Shared with the capture worker.
     mutable std::mutex m_mutex;
