@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "GifDecode.h"
 #include "platform/app/App.h"
 #include "platform/base/Paths.h"
@@ -120,6 +122,41 @@ TEST_F(GifRecorderTest, AutomaticAspectFollowsTheCameraViewport) {
     fixed.height = 100;
     GifRecorder own(&MakeCamera(kSky, {0, 0, 1, 0.5f}), fixed);
     EXPECT_EQ(own.height(), 100);
+}
+
+// Settings out of range are brought back into it rather than dividing by zero or keeping
+// nothing.
+TEST_F(GifRecorderTest, OddSettingsAreClamped) {
+    struct Case {
+        const char* name;
+        int fps;
+        float seconds;
+        int quality;
+        int width;
+        int capacity, fpsKept, qualityKept, widthKept;
+    } cases[] = {
+        {"zero rate", 0, 5, 15, 240, 5, 1, 15, 240},
+        {"no buffer", 30, 0, 15, 240, 1, 30, 15, 240},
+        {"negative buffer", 30, -2, 15, 240, 1, 30, 15, 240},
+        {"quality 0", 30, 1, 0, 240, 30, 30, 1, 240},
+        {"zero width", 30, 1, 15, 0, 30, 30, 15, 1},
+        {"huge width", 30, 1, 15, 100000, 30, 30, 15, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifRecorderSettings s = GifRecorderSettings::ForScreen();
+        s.framesPerSecond = c.fps;
+        s.bufferSeconds = c.seconds;
+        s.quality = c.quality;
+        s.width = c.width;
+        GifRecorder r(&MakeCamera(), s);
+        EXPECT_EQ(r.capacity(), c.capacity);
+        EXPECT_EQ(r.settings().framesPerSecond, c.fpsKept);
+        EXPECT_EQ(r.settings().quality, c.qualityKept);
+        EXPECT_EQ(r.width(), c.widthKept);
+        EXPECT_GE(r.height(), 1);
+        EXPECT_LE(r.height(), 4096);
+    }
 }
 
 // Six seconds recorded keep the last five: the background's red counts the frames, so the
@@ -261,6 +298,9 @@ TEST_F(GifRecorderTest, TheSavedGifDecodesToTheCamerasPicture) {
     ASSERT_TRUE(result->ok) << result->error;
     EXPECT_EQ(result->path.parent_path(), dir / "gifs");
     EXPECT_EQ(result->path.extension(), ".gif");
+    // Another process saving into the same data folder picks another name.
+    EXPECT_NE(result->path.filename().string().find("-" + std::to_string(::getpid()) + "-"), std::string::npos)
+        << result->path;
 
     DecodedGif gif = DecodeGif(result->path);
     ASSERT_EQ(gif.error, "");
