@@ -51,10 +51,15 @@ void BM_CaptureOnMainThread(benchmark::State& state) {
     App::DrawFrame(*ctx);
     GifRecorder recorder(&cam, GifRecorderSettings::ForScreen());
     recorder.Record();
+    PixelReadback flush;
     for (auto _ : state) {
         state.PauseTiming();
         Engine::Frame(1.0f / 30);  // a new frame, due for a capture
         recorder.WaitForFrames();
+        // The picture just drawn, as the capture finds it in a frame; SDL's queued draws are
+        // run first (a read flushes them), as the canvases' draws would in the game.
+        SceneDraw::DrawCameras(*ctx);
+        if (!ctx->ReadPixels({0, 0, 1, 1}, flush)) state.SkipWithError("read failed");
         state.ResumeTiming();
         SceneDraw::CamerasDrawn(*ctx);
     }
