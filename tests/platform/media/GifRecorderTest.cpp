@@ -341,6 +341,24 @@ TEST_F(GifRecorderTest, OnlyTheBoundCamerasViewportIsFilmed) {
         }
 }
 
+// The read-back the recorder stands on: a rectangle clipped to the screen, in ARGB words.
+TEST_F(GifRecorderTest, ReadPixelsClipsToTheScreen) {
+    ctx->Clear(kBlue);
+    ctx->FillRect({700, 0, 20, 10}, kRed);  // the top right corner
+    PixelReadback px;
+    ASSERT_TRUE(ctx->ReadPixels({700, -5, 40, 20}, px));
+    EXPECT_EQ(px.width, 20);
+    EXPECT_EQ(px.height, 15);
+    ASSERT_EQ(px.argb.size(), 300u);
+    EXPECT_EQ(px.argb[0] & 0xffffffu, 0xff0000u);
+    EXPECT_EQ(px.argb[19 + 9 * 20] & 0xffffffu, 0xff0000u);
+    EXPECT_EQ(px.argb[10 * 20] & 0xffffffu, 0x0000ffu);
+    Status off = ctx->ReadPixels({800, 0, 10, 10}, px);
+    ASSERT_FALSE(off);
+    EXPECT_EQ(off.error(), "Cannot read pixels: the rectangle lies off the screen");
+    EXPECT_EQ(px.width, 0);
+}
+
 TEST_F(GifRecorderTest, ProgressClimbsToOneAndCompletionRunsOnceOnTheMainThread) {
     GifRecorder& r = MakeRecorder(&MakeCamera());
     r.Record();
