@@ -108,9 +108,10 @@ void InstallFrameHooks() {
 
 void DrawFrame(RenderContext& ctx) {
     // The world's cameras in depth order, then the canvases; black under the canvases
-    // when no camera is enabled.
+    // when no camera is enabled. Between the two, whatever films the world alone.
     UI::DrawFrame(ctx, [](RenderContext& c) {
         if (!SceneDraw::DrawCameras(c)) c.Clear(Color::Black());
+        SceneDraw::CamerasDrawn(c);
     });
 }
 

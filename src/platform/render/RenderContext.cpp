@@ -768,6 +768,34 @@ Image2D RenderContext::Capture() const {
     return img;
 }
 
+Status RenderContext::ReadPixels(const Rect& r, PixelReadback& out) {
+    const SDL_Rect screen{0, 0, kLogicalWidth, kLogicalHeight};
+    SDL_Rect want = ToSdl(r), logical;
+    if (!SDL_IntersectRect(&want, &screen, &logical)) {
+        out.width = out.height = 0;
+        return Status::Fail("Cannot read pixels: the rectangle lies off the screen");
+    }
+    SDL_Rect src = logical;
+    if (!m_impl->surface) {
+        // SDL reads output pixels: the logical rectangle scaled and moved into the letterbox.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(m_impl->renderer, &sx, &sy);
+        SDL_Rect vp;
+        SDL_RenderGetViewport(m_impl->renderer, &vp);
+        int x0 = static_cast<int>(std::lround((vp.x + logical.x) * sx));
+        int y0 = static_cast<int>(std::lround((vp.y + logical.y) * sy));
+        int x1 = static_cast<int>(std::lround((vp.x + logical.x + logical.w) * sx));
+        int y1 = static_cast<int>(std::lround((vp.y + logical.y + logical.h) * sy));
+        src = {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    }
+    out.width = src.w;
+    out.height = src.h;
+    out.argb.resize(static_cast<size_t>(src.w) * src.h);
+    if (SDL_RenderReadPixels(m_impl->renderer, &src, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), src.w * 4) != 0)
+        return Status::Fail(std::string("Cannot read pixels: ") + SDL_GetError());
+    return {};
+}
+
 Status RenderContext::SavePNG(const std::filesystem::path& file) {
     SDL_RenderFlush(m_impl->renderer);
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Math.h"
 #include "platform/base/Result.h"
@@ -20,6 +21,14 @@ struct Vertex2D {
 };
 
 enum class BlendMode { None, Blend, Add };
+
+// Pixels read back from the picture for work off the main thread: 0xAARRGGBB words, the
+// backend's own order, so the read is a plain copy. Rows from the top.
+struct PixelReadback {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+};
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
@@ -56,6 +65,10 @@ public:
     Status SavePNG(const std::filesystem::path& file);
     // The offscreen picture in our image layout; empty for a window.
     Image2D Capture() const;
+    // A rectangle of the current picture (logical pixels, y down; clipped to the screen) into
+    // out, reusing its storage. A window is read at its output's resolution, so out may be
+    // larger or smaller than the logical rectangle.
+    Status ReadPixels(const Rect& r, PixelReadback& out);
 
     // What was drawn since the last reset: to check that a frame does no needless work.
     struct DrawStats {

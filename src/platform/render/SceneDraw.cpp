@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/render/Camera.h"
@@ -482,5 +484,36 @@ bool DrawCameras(RenderContext& ctx) {
 }
 
 const Stats& LastStats() { return g_stats; }
+
+namespace {
+struct DrawnHook {
+    int id;
+    std::shared_ptr<const CamerasDrawnHook> fn;
+};
+std::vector<DrawnHook>& DrawnHooks() {
+    static std::vector<DrawnHook> hooks;
+    return hooks;
+}
+}  // namespace
+
+int AddCamerasDrawnHook(CamerasDrawnHook hook) {
+    static int nextId = 0;
+    DrawnHooks().push_back({++nextId, std::make_shared<const CamerasDrawnHook>(std::move(hook))});
+    return nextId;
+}
+
+bool RemoveCamerasDrawnHook(int id) {
+    auto& hooks = DrawnHooks();
+    auto it = std::find_if(hooks.begin(), hooks.end(), [id](const DrawnHook& h) { return h.id == id; });
+    if (it == hooks.end()) return false;
+    hooks.erase(it);
+    return true;
+}
+
+void CamerasDrawn(RenderContext& ctx) {
+    // A snapshot: hooks may change the list while they run.
+    std::vector<DrawnHook> hooks = DrawnHooks();
+    for (const DrawnHook& h : hooks) (*h.fn)(ctx);
+}
 
 }  // namespace SceneDraw
