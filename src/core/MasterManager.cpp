@@ -55,7 +55,7 @@ Transform* LevelChild(const char* name) {
 }
 
 // The best record of a challenge: saved, and posted once the ranking client is there.
-void SaveRecord(const char* key, int value) {
+void StoreRecord(const char* key, int value) {
     if (Status s = ObscuredPrefs::SetInt(key, value); !s.ok())
         Log::Error("Could not save the record {}: {}", key, s.error());
 }
@@ -63,13 +63,13 @@ void SaveRecord(const char* key, int value) {
 }  // namespace
 
 int MasterManager::TovikLimitedMaxHeight() { return ObscuredPrefs::GetInt("TovikLimitedMaxHeight", 0); }
-void MasterManager::TovikLimitedMaxHeight(int v) { SaveRecord("TovikLimitedMaxHeight", v); }
+void MasterManager::TovikLimitedMaxHeight(int v) { StoreRecord("TovikLimitedMaxHeight", v); }
 int MasterManager::TovikLimitedMaxHeightHell() { return ObscuredPrefs::GetInt("TovikLimitedMaxHeightHell", 0); }
-void MasterManager::TovikLimitedMaxHeightHell(int v) { SaveRecord("TovikLimitedMaxHeightHell", v); }
+void MasterManager::TovikLimitedMaxHeightHell(int v) { StoreRecord("TovikLimitedMaxHeightHell", v); }
 int MasterManager::TovikBestSeconds() { return ObscuredPrefs::GetInt("TovikBestSeconds", 0); }
-void MasterManager::TovikBestSeconds(int v) { SaveRecord("TovikBestSeconds", v); }
+void MasterManager::TovikBestSeconds(int v) { StoreRecord("TovikBestSeconds", v); }
 int MasterManager::TovikBestSecondsHell() { return ObscuredPrefs::GetInt("TovikBestSecondsHell", 0); }
-void MasterManager::TovikBestSecondsHell(int v) { SaveRecord("TovikBestSecondsHell", v); }
+void MasterManager::TovikBestSecondsHell(int v) { StoreRecord("TovikBestSecondsHell", v); }
 
 void MasterManager::RemapReferences(const CloneMap& map) {
     map.RemapInPlace(m_player, m_lvlGenerator, m_UIManager, gameCamera);

@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
+#include "core/MasterManager.h"
 #include "scenes/MasterUIBuilder.h"
 #include "scenes/PlayerBuilder.h"
 #include "scenes/ProjectileBuilder.h"
@@ -121,6 +122,9 @@ void BuildMasterScene(Scene& scene) {
     ui.AddComponent<Canvas>().sortingOrder = 0;
     AddSound(scene);
     AddMasterUI(scene);
+    // The run controller; it films the main camera's view of each run.
+    MasterManager& master = root.CreateChild("MasterManager").AddComponent<MasterManager>();
+    if (Transform* cam = root.transform().Find("Cameras/Main Camera")) master.gameCamera = cam->gameObject().GetComponent<Camera>();
 }
 
 }  // namespace scenes

@@ -20,6 +20,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "scenes/Builders.h"
 #include "scenes/ProjectileBuilder.h"
+#include "scenes/SoundBuilder.h"
+#include "core/SoundManager.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/CastleFactory.h"
 #include "stage/EnemyFactory.h"
@@ -93,7 +95,7 @@ protected:
         Audio::ClearRecord();
         ASSERT_NE(SceneManager::LoadScene("Master"), nullptr);
     }
-    static void Managers() { ResetManagers<CastleFactory, EnemyFactory, LevelDataMgr, AssetBundleManager, GameMgr>(); }
+    static void Managers() { ResetManagers<CastleFactory, EnemyFactory, LevelDataMgr, AssetBundleManager, GameMgr, SoundManager>(); }
 
     static void BuildMaster(Scene& s) {
         GameObject& root = s.CreateRoot("Root");
@@ -110,7 +112,7 @@ protected:
         ParticleSystem& ps = broken.AddComponent<ParticleSystem>();
         ps.playOnAwake = false;
         player.m_trapBrokenParticle = &ps;
-        root.CreateChild("SFX").AddComponent<AudioSource>();
+        scenes::AddSound(s);  // the sound manager with its clips, the music and "SFX"
         s.CreateRoot("MasterManager").AddComponent<MasterManager>().m_player = &player;
     }
 

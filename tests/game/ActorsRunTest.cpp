@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ActorsRunTest, DISABLED_ATrapTouchOutOfFeverEndsTheRun) {
+TEST_F(ActorsRunTest, ATrapTouchOutOfFeverEndsTheRun) {
     ASSERT_NE(BuildTower({}), nullptr);
     GameObject* g = CastleFactory::getInstance()->CreateSpearTrap(60, true, LADDER_CATEGORY::NORMAL);
     SpearTrap& spear = *g->GetComponent<SpearTrap>();
@@ -42,7 +42,7 @@ TEST_F(ActorsRunTest, DISABLED_ATrapTouchOutOfFeverEndsTheRun) {
     EXPECT_TRUE(Knight()._IsDead());
 }
 
-TEST_F(ActorsRunTest, DISABLED_ABodyHitEndsTheRunUnlessInvincible) {
+TEST_F(ActorsRunTest, ABodyHitEndsTheRunUnlessInvincible) {
     for (bool invincible : {false, true}) {
         SCOPED_TRACE(invincible);
         Restart();
@@ -55,18 +55,21 @@ TEST_F(ActorsRunTest, DISABLED_ABodyHitEndsTheRunUnlessInvincible) {
     }
 }
 
-TEST_F(ActorsRunTest, DISABLED_ABlockedCannonBallStunsTheKnight) {
+TEST_F(ActorsRunTest, ABlockedCannonBallStunsTheKnight) {
     GameObject& shield = SceneManager::GetSceneByName("Master")->CreateRoot("Shield");
     shield.SetTag("Shield");
     shield.SetLayer(Layers::Player);
     shield.transform().SetPosition(Vector3(3, 0, 0));
     shield.AddComponent<BoxCollider>().SetSize(Vector3(0.4f, 2, 2));
-    Throw(ENEMY_CATEGORY::CANNON, {0, 0, 0}, {1, 0, 0});
-    RunFor(0.6f);
+    Projectile& ball = Throw(ENEMY_CATEGORY::CANNON, {0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(Engine::RunUntil([&] { return !ball._IsFlying(); }, 120));
+    // A knock-back of 3 stuns for 0.3 s.
     EXPECT_TRUE(Knight().m_bIsStun);
+    RunFor(0.35f);
+    EXPECT_FALSE(Knight().m_bIsStun);
 }
 
-TEST_F(ActorsRunTest, DISABLED_CapturingAFootholdKillsItsEnemyAndTheTopClearsTheStage) {
+TEST_F(ActorsRunTest, CapturingAFootholdKillsItsEnemyAndTheTopClearsTheStage) {
     LevelMgr* mgr = BuildTower({});
     ASSERT_NE(mgr, nullptr);
     Transform& castle = *mgr->transform().GetChild(0);

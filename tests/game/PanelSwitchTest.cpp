@@ -32,6 +32,8 @@ protected:
         Input::Reset();
         WireTweens();
         ASSERT_NE(SceneManager::LoadScene("Master"), nullptr);
+        // These tests put their own run controller in when they need one.
+        if (GameObject* master = GameObject::Find("MasterManager")) Object::Destroy(*master);
         Engine::RunFrames(2);
         ui = Object::FindObjectOfType<MasterUIManager>();
         ASSERT_NE(ui, nullptr);

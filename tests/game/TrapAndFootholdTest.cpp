@@ -236,7 +236,10 @@ TEST_F(FootholdTest, TheKnightsBodyCapturesAFootholdOnceAndStartsTheSequence) {
     body.transform().SetPosition(Vector3(0, -50, 0));
     RunFor(0.1f);
     body.transform().SetPosition(hold->transform().position() + Vector3(0, 0.5f, 0));
-    RunFor(1.3f);  // 2.3 to 2.4 s after the capture; a sequence begun anew would end at 3.3
+    // The sequence takes 2.25 s of game time, its first 0.2 s in the kill's slow motion
+    // (a quarter speed: 0.8 s), so it ends 2.85 s after the capture; one begun anew at the
+    // second entry would end after 3.25 s.
+    RunFor(1.9f);
     EXPECT_EQ(m_mgr->m_iCurEnemyIdx, 1);
 }
 
