@@ -156,6 +156,7 @@ void MasterManager::GameStart() {
     std::string name;
     int index = 0;
     RunEventName(name, index);
+    Log::Info("Run started: {} {}", name, index);
     Analytics::LevelStart(name, index);
 }
 
@@ -202,6 +203,7 @@ void MasterManager::Clear() {
     const int n = lvl ? lvl->_EnemyCount() : 0;
     const int r = Random::Range(26, 34);
     const int reward = n * r * 5;
+    Log::Info("Cleared: {} levels, reward {}", n, reward);
     Sfx::Play("victory", 0.8f);
     Sfx::Play("highscore", 1);
     if (MasterGameMode == 1) {
@@ -249,6 +251,7 @@ void MasterManager::GameOver() {
     if (m_player) m_player->Dead();
     if (!m_UIManager || m_UIManager->CurrentPanel() != MASTER_UI_PANEL::IN_GAME) return;
     if (!MasterIsActive()) return;
+    Log::Info("Game over at level {}", m_player ? m_player->m_iCurrentCastleIdx : -1);
     m_bCleared = false;
     // The enemies stop throwing at a fallen knight.
     if (Transform* enemies = LevelChild("Enemies"))

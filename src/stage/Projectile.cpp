@@ -157,6 +157,7 @@ bool Projectile::OnHit(const RaycastHit& hit, const Vector3& tipPos) {
             return true;
         }
         Velmor::Utilities::Vibrate(false);
+        Log::Info("{} hit the knight's body", name());
         if (knight) knight->HitProjectile(tipPos, m_fKnockBack, m_category, false);
         else Log::Error("Projectile {}: hit a body but there is no knight", name());
         GameObject* mmObj = GameObject::Find("MasterManager");

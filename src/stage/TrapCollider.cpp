@@ -36,5 +36,6 @@ void TrapCollider::OnCollisionEnter(Collider& other) {
         return;
     }
     if (trap->name().find("RollerTrap") != std::string::npos) Sfx::Play("roller_hit", 1.0f);
+    Log::Info("{} touched the knight", trap->name());
     mm->GameOver();
 }
