@@ -32,19 +32,16 @@ void GameMgr::Set_SoundOn(bool value) {
 
 void GameMgr::AddCoinEffect(int iCoin, [[maybe_unused]] Vector3 clickPos) {
     if (iCoin == 0) return;
-    GameObject* effectPanel = GameObject::Find("EffectPanel");
-    if (!effectPanel) {
-        Log::Warning("AddCoinEffect: no \"EffectPanel\" in the scene, {} coins not shown", iCoin);
-        return;
-    }
-    // The panel's collect effect flies the coins from clickPos to the counter and
-    // credits them through AddCoin when its first token lands.
+    // The collect fly-in (coins flying from clickPos to the counter, credited when the
+    // first token lands) is not in the game yet: the coins are credited at once.
+    AddCoin(iCoin);
 }
 
 // Coins won (the fly-in's landing token); spending goes through UseCoin.
 void GameMgr::AddCoin(int iCoin) {
     m_iCoin += iCoin;
-    ObscuredPrefs::SetInt("Coin", m_iCoin);
+    if (Status st = ObscuredPrefs::SetInt("Coin", m_iCoin); !st.ok())
+        Log::Error("AddCoin: could not save the balance of {} coins: {}", m_iCoin, st.error());
 }
 
 void GameMgr::UseCoin(int iCoin) {

@@ -123,24 +123,14 @@ TEST_F(GameMgrTest, SoundEventsFireOnlyWithListeners) {
     EXPECT_TRUE(game._SoundOn());
 }
 
-TEST_F(GameMgrTest, AddCoinEffectLeavesTheBalanceToTheFlyIn) {
+// Until the collect fly-in is in the game, the claim's coins are credited at once.
+TEST_F(GameMgrTest, AddCoinEffectCreditsTheCoinsAtOnce) {
     Game().SetCoin(40);
-    LogCapture log;
     Game().AddCoinEffect(0, Vector3(0));
-    EXPECT_TRUE(log.messages().empty());
-
-    GameObject::Create("EffectPanel");
-    Game().AddCoinEffect(120, Vector3(10, 20, 0));
     EXPECT_EQ(Game()._CurrentCoin(), 40);
-    EXPECT_EQ(ObscuredPrefs::GetInt("Coin"), 40);
-    EXPECT_TRUE(log.messages().empty());
-}
-
-TEST_F(GameMgrTest, AddCoinEffectWithoutEffectPanelIsLogged) {
-    LogCapture log;
-    Game().AddCoinEffect(30, Vector3(0));
-    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "EffectPanel"));
-    EXPECT_EQ(Game()._CurrentCoin(), 0);
+    Game().AddCoinEffect(120, Vector3(10, 20, 0));
+    EXPECT_EQ(Game()._CurrentCoin(), 160);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin"), 160);
 }
 
 }  // namespace

@@ -277,10 +277,11 @@ TEST_F(PanelSwitchTest, ClaimsCreditTheRewardOnceAndReturnTwoSecondsLater) {
         Settle();
 
         LogCapture log;
+        const int before = GameMgr::getInstance()->_CurrentCoin();
         if (c.video) {
             ui->GetCoin(true);
             // The video is still playing (no stand-in answers here): nothing yet.
-            EXPECT_EQ(log.Count(LogLevel::Warning, {"coins"}), 0);
+            EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before);
             EXPECT_TRUE(ui->m_stageClear_claim->activeSelf());
             EXPECT_FALSE(ui->IsRoutineRunning("WaitForReturnLobby"));
             Run(Frames(3));
@@ -288,14 +289,13 @@ TEST_F(PanelSwitchTest, ClaimsCreditTheRewardOnceAndReturnTwoSecondsLater) {
         } else {
             ui->GetCoin(false);
         }
-        // The fly-in has no panel in this scene yet, and says which amount it was given.
-        EXPECT_EQ(log.Count(LogLevel::Warning, {"AddCoinEffect", std::to_string(c.credited) + " coins"}), 1);
+        EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before + c.credited);
         EXPECT_FALSE(ui->m_stageClear_claim->activeSelf());
         EXPECT_FALSE(ui->m_stageClear_sunsetUI->activeSelf());
 
         // A second claim of the same clear (a late video) credits nothing more.
         ui->GetCoinVideoComplete();
-        EXPECT_EQ(log.Count(LogLevel::Warning, {"AddCoinEffect"}), 1);
+        EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before + c.credited);
 
         Run(Frames(MasterUIManager::kReturnLobbyDelay) - 2);
         EXPECT_TRUE(ui->IsRoutineRunning("WaitForReturnLobby"));
@@ -317,9 +317,10 @@ TEST_F(PanelSwitchTest, ABadRewardTextCreditsNothingButStillReturns) {
     AddMasterManager();
     ui->m_text_coinReward->text = "12a";
     LogCapture log;
+    const int before = GameMgr::getInstance()->_CurrentCoin();
     ui->GetCoin(false);
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "\"12a\""));
-    EXPECT_EQ(log.Count(LogLevel::Warning, {"AddCoinEffect"}), 0);  // 0 coins start nothing
+    EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before);  // 0 coins credit nothing
     EXPECT_TRUE(ui->IsRoutineRunning("WaitForReturnLobby"));
 }
 
