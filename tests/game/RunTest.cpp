@@ -1,0 +1,286 @@
+// Whole runs through the built scenes, headless, driven only by input: the lobby's tap,
+// the finger (Space) held and let go by the autoplayer, the end panels' buttons.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AutoPlayer.h"
+#include "BuiltGameFixture.h"
+#include "core/GameMgr.h"
+#include "core/MasterManager.h"
+#include "core/ParroxUtils.h"
+#include "platform/app/App.h"
+#include "platform/base/Random.h"
+#include "platform/mobile/MobileKit.h"
+#include "platform/base/Settings.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/Prefs.h"
+#include "platform/tween/Tween.h"
+#include "screens/MasterUIManager.h"
+#include "stage/LevelDataMgr.h"
+#include "stage/LevelGenerator.h"
+#include "stage/LevelMgr.h"
+#include "platform/render/Animator.h"
+
+namespace {
+
+using autoplay::AutoPlayer;
+
+enum class Outcome { Cleared, Dead, TimedOut };
+
+std::ostream& operator<<(std::ostream& os, Outcome o) {
+    return os << (o == Outcome::Cleared ? "cleared" : o == Outcome::Dead ? "dead" : "timed out");
+}
+
+class RunTest : public BuiltGameFixture {
+protected:
+    void SetUp() override {
+        BuiltGameFixture::SetUp();
+        Input::Reset();
+        Random::InitState(7);
+        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
+        Physics::Install();
+        App::InstallFrameHooks();  // animators (the enemies' throws), particles, UI input
+        SceneManager::LoadScene(0);
+        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 900));
+        ASSERT_TRUE(LobbyReady());
+    }
+    void TearDown() override {
+        Input::Reset();
+        BuiltGameFixture::TearDown();
+    }
+
+    static MasterManager* Master() {
+        GameObject* g = GameObject::Find("MasterManager");
+        return g ? g->GetComponent<MasterManager>() : nullptr;
+    }
+    static MasterUIManager* UI() { return Object::FindObjectOfType<MasterUIManager>(); }
+    static MASTER_UI_PANEL Panel() { return UI() ? UI()->CurrentPanel() : MASTER_UI_PANEL::END; }
+
+    // The lobby with its tower built and the splash gone, ready for a tap.
+    static bool LobbyReady() {
+        return Engine::RunUntil([] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            MasterManager* m = Master();
+            GameObject* fx = GameObject::Find("Root/UI/UIFX");
+            CanvasGroup* lobby = fx ? fx->transform().GetChild(0)->gameObject().GetComponent<CanvasGroup>() : nullptr;
+            GameObject* curtain = GameObject::Find("Root/UI/FadeImage");
+            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr && m &&
+                   m->m_bLobby && Panel() == MASTER_UI_PANEL::MAIN_LOBBY && lobby && lobby->interactable &&
+                   lobby->alpha >= 1 && !(curtain && curtain->activeInHierarchy());
+        }, 900);
+    }
+
+    // A new tower of exactly these levels, as a reload builds it.
+    static bool BuildTower(std::vector<LevelDataPtr> levels, STAGE_CATEGORY category = STAGE_CATEGORY::NORMAL) {
+        LevelDataMgr* data = LevelDataMgr::getInstance();
+        data->m_cur_levelData = levels;
+        data->m_cur_stageCategory = category;
+        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+        return Engine::RunUntil([n = levels.size()] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && mgr->m_listEnemyObjs.size() == n && mgr->m_levelData.size() == n;
+        }, 300);
+    }
+
+    // Taps the lobby and plays until the top, a death, or the time runs out.
+    Outcome PlayRun(float maxSeconds = 240) {
+        AutoPlayer::TapElement("StartControl");
+        return PlayOn(maxSeconds);
+    }
+    Outcome PlayOn(float maxSeconds = 240) {
+        const int frames = static_cast<int>(maxSeconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            player.Frame();
+            MasterManager* m = Master();
+            if (m && m->m_bCleared) return Outcome::Cleared;
+            Player* k = player.Knight();
+            if (k && k->_IsDead()) return Outcome::Dead;
+        }
+        return Outcome::TimedOut;
+    }
+    static void Idle(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            Input::BeginFrame();
+            Engine::Frame(1.0f / 60.0f);
+        }
+    }
+    // Waits (without input) until the given panel is up and its fade has ended.
+    static bool WaitPanel(MASTER_UI_PANEL p, float seconds = 6) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (Panel() == p) {
+                Idle(1.6f);  // under the curtain and its fade
+                return true;
+            }
+            Input::BeginFrame();
+            Engine::Frame(1.0f / 60.0f);
+        }
+        return false;
+    }
+    // A dialog in the way (the rating prompt after the fifth clear): "later", by the back key.
+    static void DismissDialogs() {
+        for (int k = 0; k < 5 && Mobile::IsDialogShown(); ++k) {
+            for (bool down : {true, false}) {
+                Input::BeginFrame();
+                Input::FeedKey(KeyCode::Escape, down);
+                Engine::Frame(1.0f / 60.0f);
+            }
+        }
+    }
+    static bool TapOnPanel(int panel, const char* path) {
+        DismissDialogs();
+        std::string full = "Root/UI/UIFX/" + std::to_string(panel) + "/" + path;
+        GameObject* fx = GameObject::Find("Root/UI/UIFX");
+        if (!fx) return false;
+        Transform* t = fx->transform().GetChild(panel);
+        if (!t) return false;
+        Transform* el = t->Find(path);
+        if (!el) return false;
+        auto* rt = el->gameObject().GetComponent<RectTransform>();
+        if (!rt || !el->gameObject().activeInHierarchy()) return false;
+        Rect r = rt->WorldRect();
+        AutoPlayer::Tap({r.x + r.width / 2, r.y + r.height / 2});
+        return true;
+    }
+
+    AutoPlayer player;
+};
+
+TEST_F(RunTest, StageOneIsClearedTheRewardCreditedAndTheStageAdvanced) {
+    GameMgr* g = GameMgr::getInstance();
+    ASSERT_NE(g, nullptr);
+    const int stage = g->_CurrentStage();
+    const int coins = g->_CurrentCoin();
+    ASSERT_EQ(PlayRun(), Outcome::Cleared);
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+    const int reward = std::stoi(UI()->m_text_coinReward->text);
+    EXPECT_GE(reward, 26 * 5);
+    ASSERT_TRUE(TapOnPanel(3, "Card/ClaimView/Claim"));
+    EXPECT_TRUE(LobbyReady());
+    EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), coins + reward);
+    EXPECT_EQ(GameMgr::getInstance()->_CurrentStage(), stage + 1);
+}
+
+TEST_F(RunTest, HoldingTheFingerDownUntilHitEndsInTheGameOver) {
+    // The tallest archer levels of the pool, so that throws come before the top.
+    std::vector<LevelDataPtr> pool = LevelDataMgr::getInstance()->m_normal_levelData;
+    std::erase_if(pool, [](const LevelDataPtr& l) { return !l || l->m_enemyData->m_category != ENEMY_CATEGORY::ARCHER; });
+    std::sort(pool.begin(), pool.end(), [](const LevelDataPtr& a, const LevelDataPtr& b) { return a->m_iTowerHeight > b->m_iTowerHeight; });
+    ASSERT_GE(pool.size(), 3u);
+    ASSERT_TRUE(BuildTower({pool[0], pool[1], pool[2]}));
+    ASSERT_TRUE(LobbyReady());
+    for (int i = 0; i < 60 * 30; ++i) {
+        Input::BeginFrame();
+        if (i == 0) AutoPlayer::TapElement("StartControl");
+        Input::FeedKey(KeyCode::Space, i > 120);
+        Engine::Frame(1.0f / 60.0f);
+        if (player.Knight()->_IsDead()) break;
+    }
+    ASSERT_TRUE(player.Knight()->_IsDead());
+    const int stage = GameMgr::getInstance()->_CurrentStage();
+    Idle(0.1f);
+    if (player.Knight()->_IsKilledAtLeastOneEnemy()) {
+        // After a kill the revive is offered first; no thanks.
+        ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::REVIVE));
+        ASSERT_TRUE(TapOnPanel(2, "Card/Skip"));
+    } else {
+        ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::GAMEOVER));
+        ASSERT_TRUE(TapOnPanel(4, "Card/Return"));
+    }
+    EXPECT_TRUE(LobbyReady());
+    EXPECT_EQ(GameMgr::getInstance()->_CurrentStage(), stage);
+    EXPECT_FALSE(player.Knight()->_IsDead());
+}
+
+TEST_F(RunTest, ARevivedKnightGoesOnFromTheLastFootholdAfterTheVideo) {
+    std::vector<LevelDataPtr> pool = LevelDataMgr::getInstance()->m_normal_levelData;
+    std::erase_if(pool, [](const LevelDataPtr& l) { return !l || l->m_enemyData->m_category != ENEMY_CATEGORY::ARCHER; });
+    std::sort(pool.begin(), pool.end(), [](const LevelDataPtr& a, const LevelDataPtr& b) { return a->m_iTowerHeight > b->m_iTowerHeight; });
+    ASSERT_GE(pool.size(), 2u);
+    ASSERT_TRUE(BuildTower({pool[1], pool[0]}));
+    ASSERT_TRUE(LobbyReady());
+    // Play the first level well, then, on the second, climb into each throw instead of
+    // raising the shield.
+    AutoPlayer::TapElement("StartControl");
+    bool careless = false;
+    for (int i = 0; i < 60 * 120 && !player.Knight()->_IsDead(); ++i) {
+        if (!careless && player.Knight()->_IsKilledAtLeastOneEnemy() && !player.Knight()->m_bIsInsideFootHold) careless = true;
+        if (careless) {
+            const bool into = player.ThreatComing();
+            Input::BeginFrame();
+            Input::FeedKey(KeyCode::Space, into);
+            Engine::Frame(1.0f / 60.0f);
+        } else {
+            player.Frame();
+        }
+        ASSERT_FALSE(Master()->m_bCleared);
+    }
+    ASSERT_TRUE(player.Knight()->_IsDead());
+    const Vector3 lastFoothold = player.Knight()->m_lastRevivePos;
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::REVIVE));
+    Input::BeginFrame();
+    Input::FeedKey(KeyCode::Space, false);
+    ASSERT_TRUE(TapOnPanel(2, "Card/VideoRevive"));
+    // The stand-in plays its video for a couple of seconds of real time, then answers.
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::REVIVE_AWAIT, 10));
+    EXPECT_FALSE(player.Knight()->_IsDead());
+    EXPECT_TRUE(player.Knight()->_IsRevived());
+    EXPECT_NEAR(player.Knight()->transform().position().y, lastFoothold.y, 1e-3f);
+    ASSERT_TRUE(AutoPlayer::TapElement("GoOnControl"));
+    EXPECT_EQ(PlayOn(), Outcome::Cleared);
+}
+
+// Every shipped level, alone: the autoplayer takes each to its top. A level it cannot
+// clear is a fault of the game or of the level.
+struct LevelSet {
+    const char* label;
+    bool tutorial;
+};
+void PrintTo(const LevelSet& s, std::ostream* os) { *os << s.label; }
+
+class EveryLevelTest : public RunTest, public ::testing::WithParamInterface<LevelSet> {
+protected:
+    static constexpr int kTries = 3;
+};
+
+TEST_P(EveryLevelTest, TheAutoplayerClearsEachLevelAlone) {
+    LevelDataMgr* data = LevelDataMgr::getInstance();
+    const std::vector<LevelDataPtr> list = GetParam().tutorial ? data->m_tuto_levelData : data->m_normal_levelData;
+    ASSERT_FALSE(list.empty());
+    std::vector<std::string> failed;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        SCOPED_TRACE(list[i]->m_strName);
+        // Up to three tries, as a player gets: the first throw's wait is random.
+        Outcome o = Outcome::TimedOut;
+        for (int attempt = 0; attempt < kTries && o != Outcome::Cleared; ++attempt) {
+            GameMgr::getInstance()->SetStage(1);  // alone: no lesson of stages 2 and 3 around it
+            ASSERT_TRUE(BuildTower({list[i]}));
+            ASSERT_TRUE(LobbyReady());
+            o = PlayRun(120);
+            if (o != Outcome::Cleared) {
+                // Back to the lobby the way a player would.
+                Idle(0.5f);
+                if (Panel() == MASTER_UI_PANEL::REVIVE) TapOnPanel(2, "Card/Skip");
+                else if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) TapOnPanel(4, "Card/Return");
+                else Master()->ReturnLobbyGameOver();
+            } else {
+                ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+                ASSERT_TRUE(TapOnPanel(3, "Card/ClaimView/Claim"));
+            }
+            ASSERT_TRUE(LobbyReady());
+        }
+        if (o != Outcome::Cleared)
+            failed.push_back(list[i]->m_strName + " (" + (o == Outcome::Dead ? "dead" : "timed out") + ")");
+    }
+    EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelTest,
+                         ::testing::Values(LevelSet{"Tutorial", true}, LevelSet{"Normal", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
