@@ -173,6 +173,25 @@ protected:
         Knight().m_bIsKilledAtLeastOneEnemy = false;
         M().GameOver();
     }
+    static void PressKey(KeyCode key) {
+        for (bool down : {true, false}) {
+            Input::BeginFrame();
+            Input::FeedKey(key, down);
+            Engine::Frame(1.0f / kFps);
+        }
+    }
+    static void Tap(Vector2 p) {
+        for (bool down : {true, false}) {
+            Input::BeginFrame();
+            Input::FeedPointerPosition(p);
+            Input::FeedMouseButton(0, down);
+            Engine::Frame(1.0f / kFps);
+        }
+    }
+    static Vector2 Center(GameObject& g) {
+        Rect r = g.GetComponent<RectTransform>()->WorldRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
     static std::string DialogText() {
         std::string all;
         for (Text* t : Object::FindObjectsOfType<Text>())
@@ -670,13 +689,52 @@ TEST_F(MasterManagerTest, TheTermsPageIsThePublishersWithTheGameIdEncoded) {
     }
 }
 
-TEST_F(MasterManagerTest, TheTerritoryControlLoadsTheTerritoryAlone) {
-    M().ToOccupyScene();
-    Engine::RunFrames(2);
-    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Occupy");
-    EXPECT_EQ(SceneManager::sceneCount(), 1);
-    EXPECT_EQ(GameObject::Find("MasterManager"), nullptr);
-    EXPECT_EQ(ParroxUtils::GetLevelMgr(), nullptr);
+// Out to the territory and back, by its button and by the back key; what was pending in
+// the master scene when it went (the GIF pause, the rating prompt) goes with it.
+TEST_F(MasterManagerTest, TheTerritoryIsLeftForANewMasterSceneOnItsLobby) {
+    for (bool key : {false, true}) {
+        SCOPED_TRACE(key ? "back key" : "back button");
+        Boot();
+        MasterManager& m = M();
+        for (int i = 0; i < 5; ++i) m.Clear();  // the prompt is due in a second
+        ASSERT_EQ(m.iClearCount, 0);
+        m.m_bLobby = true;
+        UIm().ChangePanel(MASTER_UI_PANEL::MAIN_LOBBY);
+        Seconds(0.2f);
+        m.StageGameStart();
+        Seconds(0.2f);
+        Lose();  // and the GIF pause is due too
+        m.ToOccupyScene();
+        Engine::RunFrames(2);
+        ASSERT_EQ(SceneManager::GetActiveScene()->name(), "Occupy");
+        EXPECT_EQ(SceneManager::sceneCount(), 1);
+        EXPECT_EQ(GameObject::Find("MasterManager"), nullptr);
+        EXPECT_EQ(ParroxUtils::GetLevelMgr(), nullptr);
+        Seconds(1.5f);
+        EXPECT_FALSE(Mobile::IsDialogShown());
+
+        if (key) {
+            PressKey(KeyCode::Escape);
+        } else {
+            Transform* back = GameObject::Find("OccupyUI")->transform().Find("Card/BackButton");
+            ASSERT_NE(back, nullptr);
+            Tap(Center(back->gameObject()));
+        }
+        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 10));
+        ASSERT_TRUE(Engine::RunUntil([] { return ParroxUtils::GetLevelMgr() != nullptr; }, 600));
+        Engine::RunFrames(2);
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Master");
+        EXPECT_EQ(GameObject::Find("OccupyUI"), nullptr);
+        MasterManager& again = M();
+        EXPECT_TRUE(again.m_bLobby);
+        EXPECT_EQ(again.iClearCount, 0);
+        EXPECT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::MAIN_LOBBY));
+        EXPECT_TRUE(UIm().m_UI_MainLobby->activeInHierarchy());
+        EXPECT_FALSE(Knight()._IsDead());
+        // A run starts from it.
+        again.StageGameStart();
+        EXPECT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::IN_GAME));
+    }
 }
 
 }  // namespace
