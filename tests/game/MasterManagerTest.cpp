@@ -262,6 +262,34 @@ TEST_F(MasterManagerTest, NoRunStartsWhileTheKnightLiesDead) {
     EXPECT_EQ(Played("start"), 1u);
 }
 
+// A fall inside the first second: the start's delayed attack must not come after it.
+TEST_F(MasterManagerTest, AFallBeforeTheAttackStartsLeavesTheTowerQuiet) {
+    for (bool revive : {false, true}) {
+        SCOPED_TRACE(revive ? "revive offered" : "game over");
+        Boot();
+        MasterManager& m = M();
+        MessageProbe& traps = Probe(LevelChild("Castle"));
+        m.StageGameStart();
+        Seconds(0.5f);
+        Knight().m_bIsKilledAtLeastOneEnemy = revive;
+        m.GameOver();
+        ASSERT_EQ(Panel(), static_cast<int>(revive ? MASTER_UI_PANEL::REVIVE : MASTER_UI_PANEL::GAMEOVER));
+        Seconds(1);
+        EXPECT_FALSE(CurrentEnemy().IsRoutineRunning("FireRoutine"));
+        EXPECT_TRUE(traps.heard.empty());
+        EXPECT_FALSE(Merge().m_enemyCam->gameObject().activeSelf());
+        if (!revive) continue;
+        // The revived run starts the attack as any start does.
+        m.Revive();
+        Seconds(2.1f);
+        ASSERT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::REVIVE_AWAIT));
+        m.GameStart();
+        Seconds(1.05f);
+        EXPECT_TRUE(CurrentEnemy().IsRoutineRunning("FireRoutine"));
+        EXPECT_EQ(traps.heard.back(), "ActiveTrap(true)");
+    }
+}
+
 TEST_F(MasterManagerTest, AClearOfThreeEnemiesPaysFifteenTimesTwentySixToThirtyThree) {
     LevelDataMgr* data = LevelDataMgr::getInstance();
     ASSERT_GE(data->m_normal_levelData.size(), 3u);
@@ -469,6 +497,7 @@ TEST_F(MasterManagerTest, AKillEarnsOneReviveThroughAWatchedVideo) {
     EXPECT_TRUE(CurrentEnemy().IsRoutineRunning("FireRoutine"));
     m.GameOver();
     EXPECT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::GAMEOVER));
+    EXPECT_FALSE(CurrentEnemy().IsRoutineRunning("FireRoutine"));
     Seconds(0.9f);
     EXPECT_TRUE(m.GifRecorder()->recording());
     Seconds(0.15f);
@@ -669,6 +698,7 @@ TEST_F(MasterManagerTest, TheTermsPageIsThePublishersWithTheGameIdEncoded) {
     const Case cases[] = {
         {"https://pub.example.com", "parrox", "https://pub.example.com/service/term?gameid=parrox"},
         {"https://pub.example.com", "px 01&a=b", "https://pub.example.com/service/term?gameid=px%2001%26a%3Db"},
+        {"https://pub.example.com/", "parrox", "https://pub.example.com/service/term?gameid=parrox"},
         {"", "parrox", nullptr},
     };
     for (const Case& c : cases) {
