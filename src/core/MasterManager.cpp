@@ -253,7 +253,9 @@ void MasterManager::GameOver() {
     if (!MasterIsActive()) return;
     Log::Info("Game over at level {}", m_player ? m_player->m_iCurrentCastleIdx : -1);
     m_bCleared = false;
-    // The enemies stop throwing at a fallen knight.
+    // The enemies stop throwing at a fallen knight, and a fall inside the first second
+    // must not be followed by the start's attack.
+    StopCoroutine("GameStartRoutine");
     if (Transform* enemies = LevelChild("Enemies"))
         BroadcastMessage(enemies->gameObject(), "StopAttack", {}, SendMessageOptions::DontRequireReceiver);
     const bool hell = IstovikHellMode;
@@ -349,7 +351,8 @@ Routine MasterManager::ReturnLobbyRoutine() {
 void MasterManager::UIButtonSound(bool bBack) { Sfx::Play(bBack ? "button_back" : "button_click", 1); }
 
 void MasterManager::OpenUserRule() {
-    const std::string base = Settings::GetString("publisher.base_url", "");
+    std::string base = Settings::GetString("publisher.base_url", "");
+    while (!base.empty() && base.back() == '/') base.pop_back();  // the path brings its own
     if (base.empty()) {
         Log::Warning("OpenUserRule: no publisher address is set (publisher.base_url); the terms page cannot open");
         return;

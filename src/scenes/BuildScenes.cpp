@@ -9,8 +9,8 @@ void RegisterBuildScenes() {
     SceneManager::RegisterScene("Splash", BuildSplashScene);
     SceneManager::RegisterScene("Master", BuildMasterScene);
     SceneManager::RegisterScene("Level", BuildLevelScene);
-    // Listed in the build; their contents arrive with the territory and the editor.
-    SceneManager::RegisterScene("Occupy", nullptr);
+    SceneManager::RegisterScene("Occupy", BuildOccupyScene);
+    // Listed in the build; its contents arrive with the editor.
     SceneManager::RegisterScene("MapTool", nullptr);
 }
 
