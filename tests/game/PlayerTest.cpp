@@ -186,15 +186,33 @@ TEST_F(PlayerTest, ATapIsOneStepThatRisesByTheDistanceAndTheFeverAndAReleaseRais
 }
 
 TEST_F(PlayerTest, HoldingShortensTheStepsToAFloorAndANewPressStartsOverAtOnce) {
-    StartClimb();
-    const float t0 = Time::unscaledTime();
-    Touch(true, kMs);
-    Keep(true, 0.62f, kMs);
-    std::vector<float> starts;
-    for (const PlayRecord& r : Played("move")) starts.push_back(r.time - t0);
-    ASSERT_EQ(starts.size(), 6u);
-    const float expected[] = {0.2f, 0.14f, 0.098f, 0.075f, 0.075f};
-    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(starts[i + 1] - starts[i], expected[i], 3.5f * kMs) << "step " << i;
+    struct Case {
+        const char* name;
+        bool heldFromTheStart;  // down before the input routine reads it: no press seen
+        float durations[5];
+    };
+    const Case cases[] = {
+        {"held from a press", false, {0.2f, 0.14f, 0.098f, 0.075f, 0.075f}},
+        {"held since the climb began", true, {0.245f, 0.1715f, 0.12005f, 0.084035f, 0.075f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        if (c.heldFromTheStart) {
+            Knight().GameStart(false);
+            Touch(true);
+            Keep(true, 1.5f + 0.75f, kMs);
+        } else {
+            StartClimb();
+            Touch(true, kMs);
+            Keep(true, 0.62f, kMs);
+        }
+        std::vector<float> starts;
+        for (const PlayRecord& r : Played("move")) starts.push_back(r.time);
+        ASSERT_EQ(starts.size(), 6u);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(starts[i + 1] - starts[i], c.durations[i], 3.5f * kMs) << "step " << i;
+    }
     // Lifted and pressed again in the middle of a step: a step now, the next 0.2 s on.
     Touch(false, kMs);
     const float press = Time::unscaledTime();
@@ -586,6 +604,9 @@ TEST_F(PlayerTest, ADeadKnightIsNeverStartedAgainNorPushedAbout) {
 }
 
 TEST_F(PlayerTest, ReviveStandsHimAtTheLastFootholdStartFacingTheCamera) {
+    ASSERT_NE(BuildTower({Level({CASTLE_CATEGORY::CASTLE, CASTLE_CATEGORY::FOOTHOLD}, ENEMY_CATEGORY::ARCHER),
+                          Level({CASTLE_CATEGORY::CASTLE, CASTLE_CATEGORY::FOOTHOLD}, ENEMY_CATEGORY::ARCHER)}),
+              nullptr);
     StartClimb();
     Player& p = Knight();
     p.KillEnemy(EnemyAt(Y() + 2), false);
@@ -614,7 +635,9 @@ TEST_F(PlayerTest, ReviveStandsHimAtTheLastFootholdStartFacingTheCamera) {
     // The resume climbs again.
     p.GameStart(false);
     EXPECT_TRUE(Faces(p.transform(), 45));
-    EXPECT_EQ(Patterns().back().name, "Pattern-start");
+    const std::vector<Event> events = Patterns();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "Pattern-start");
     Keep(false, 1.5f + 2 * kFrame);
     EXPECT_TRUE(p.IsRoutineRunning("Control"));
 }
