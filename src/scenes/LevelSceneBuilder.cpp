@@ -23,6 +23,8 @@ namespace {
 // ---- tuning ----
 const Vector3 kBlockColliderSize(2.9f, 2.5f, 2.9f);  // the body of a block
 const Vector3 kBlockColliderCenter(0, 1.25f, 0);
+const Vector3 kGroundColliderSize(80, 2, 40);  // its top at y 0, under the tower's foot
+const Vector3 kGroundColliderCenter(0, -1, 0);
 // The knight's body enters this when he steps onto a foothold or the top.
 const Vector3 kFootholdTriggerSize(5.4f, 1.2f, 5.4f);
 const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);
@@ -223,6 +225,10 @@ void BuildLevelScene(Scene& scene) {
     GameObject& ground = scene.CreateRoot("Ground");
     ground.AddComponent<MeshFilter>().mesh = content::Ground();
     ground.AddComponent<MeshRenderer>().SetSharedMaterial(lvlMgr.m_mat_ground.front());
+    // The grass is solid: a fallen knight, heads and dropped projectiles come to rest on it.
+    ground.SetLayer(Layers::Terrain);
+    ground.SetTag("Terrain");
+    BoxOn(ground, kGroundColliderSize, kGroundColliderCenter, false);
     AddScenery(scene.CreateRoot("BackgroundObj"), root);
 
     // The factories survive the scene's reloads; a reload's copies remove themselves,

@@ -88,6 +88,9 @@ TEST_F(PlayerRigTest, DeathDropsARagdollOnceAndTheReviveRebuildsTheKnight) {
     const float chestY = player->m_rigidsKnight[3]->transform().position().y;
     RunFor(1);
     EXPECT_LT(player->m_rigidsKnight[3]->transform().position().y, chestY - 0.2f) << "he falls";
+    RunFor(3);
+    // ...and comes to rest on the grass, not through it.
+    for (auto& body : player->m_rigidsKnight) EXPECT_GT(body->transform().position().y, -0.3f) << body->name();
 
     player->Revive();
     EXPECT_FALSE(player->_IsDead());
