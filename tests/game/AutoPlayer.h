@@ -64,8 +64,11 @@ public:
     float trapMargin = 0.2f;
 
     Player* Knight() const {
-        GameObject* g = GameObject::Find("Root/Objects/Player");
-        return g ? g->GetComponent<Player>() : nullptr;
+        if (!m_knight) {
+            GameObject* g = GameObject::Find("Root/Objects/Player");
+            m_knight = g ? g->GetComponent<Player>() : nullptr;
+        }
+        return m_knight.get();
     }
 
     // The knight's body: his colliders tagged "Player" (the shield is not body).
@@ -105,7 +108,8 @@ public:
 
     // A throw that will reach the knight within guardLead, or is already close.
     bool ThreatComing() const {
-        GameObject* flying = GameObject::Find("Flying");
+        if (!m_flying) m_flying = GameObject::Find("Flying");
+        GameObject* flying = m_flying.get();
         const Box body = Body();
         if (!flying || !body.Valid()) return false;
         Transform& list = flying->transform();
@@ -132,7 +136,16 @@ public:
         Box ahead = body;
         ahead.hi.y += trapLookAhead + StepRise();
         const float now = Time::unscaledTime();
-        for (TrapCollider* tc : Object::FindObjectsOfType<TrapCollider>()) {
+        // The tower's traps, looked up again when a new tower stands.
+        LevelMgr* tower = ParroxUtils::GetLevelMgr();
+        if (tower != m_tower.get()) {
+            m_tower = tower;
+            m_traps.clear();
+            for (TrapCollider* tc : Object::FindObjectsOfType<TrapCollider>()) m_traps.emplace_back(tc);
+        }
+        for (const Handle<TrapCollider>& h : m_traps) {
+            TrapCollider* tc = h.get();
+            if (!tc) continue;
             auto* box = tc->gameObject().GetComponent<BoxCollider>();
             Trap* trap = tc->m_trap.get();
             if (!box || !box->enabled() || !trap) continue;
@@ -171,11 +184,19 @@ public:
 
     // The enemy's red sign: it grows opaque while the wait before a throw runs out and goes
     // at the throw. Close under the enemy the throw arrives at once, so the sign decides.
+    SpriteRenderer* Sign() const {
+        if (!m_sign) {
+            GameObject* cams = GameObject::Find("Cameras");
+            Transform* holder = cams && cams->transform().childCount() > 0 ? cams->transform().GetChild(0) : nullptr;
+            Transform* sign = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
+            m_sign = sign ? sign->gameObject().GetComponent<SpriteRenderer>() : nullptr;
+        }
+        return m_sign.get();
+    }
+
     bool ThrowImminent() {
-        GameObject* cams = GameObject::Find("Cameras");
-        Transform* holder = cams && cams->transform().childCount() > 0 ? cams->transform().GetChild(0) : nullptr;
-        Transform* sign = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-        auto* sr = sign ? sign->gameObject().GetComponent<SpriteRenderer>() : nullptr;
+        SpriteRenderer* sr = Sign();
+        Transform* sign = sr ? &sr->transform() : nullptr;
         const float now = Time::time();
         if (!sr) return false;
         const bool shown = sign->localScale().x > 0.01f && sr->color.a > 0;
@@ -196,11 +217,8 @@ public:
 
     // The sign's opacity now (0 when it is not shown).
     float AlertLevel() const {
-        GameObject* cams = GameObject::Find("Cameras");
-        Transform* holder = cams && cams->transform().childCount() > 0 ? cams->transform().GetChild(0) : nullptr;
-        Transform* sign = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-        auto* sr = sign ? sign->gameObject().GetComponent<SpriteRenderer>() : nullptr;
-        return sr && sign->localScale().x > 0.01f ? sr->color.a : 0.0f;
+        SpriteRenderer* sr = Sign();
+        return sr && sr->transform().localScale().x > 0.01f ? sr->color.a : 0.0f;
     }
     // The enemy above throws barrels or cannon balls (its figure shows which).
     bool HeavyThrower() const {
@@ -260,6 +278,11 @@ private:
         for (int i = 0; i < t.childCount(); ++i) CollectColliders(*t.GetChild(i), out);
     }
 
+    mutable Handle<Player> m_knight;
+    mutable Handle<GameObject> m_flying;
+    mutable Handle<SpriteRenderer> m_sign;
+    Handle<LevelMgr> m_tower;
+    std::vector<Handle<TrapCollider>> m_traps;
     std::map<const SpearTrap*, float> m_spearIn;
     bool m_alertHigh = false;
     float m_thrownAt = -100;

@@ -233,6 +233,27 @@ TEST_F(RunTest, ARevivedKnightGoesOnFromTheLastFootholdAfterTheVideo) {
     EXPECT_EQ(PlayOn(), Outcome::Cleared);
 }
 
+// The 30-level time-keeping challenge to its top (the challenge selector comes with the
+// screens; its start button calls these two). A fall is revived once by the video.
+TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
+    Master()->SetTovikGame(2);
+    ASSERT_TRUE(Engine::RunUntil([] {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        return mgr && mgr->m_listEnemyObjs.size() == 30;
+    }, 600));
+    ASSERT_TRUE(LobbyReady());
+    Master()->GameStart();
+    Outcome o = PlayOn(600);
+    if (o == Outcome::Dead && Master()->MasterGameMode == 2) {
+        Idle(0.2f);
+        if (WaitPanel(MASTER_UI_PANEL::REVIVE) && TapOnPanel(2, "Card/VideoRevive") &&
+            WaitPanel(MASTER_UI_PANEL::REVIVE_AWAIT, 10) && AutoPlayer::TapElement("GoOnControl"))
+            o = PlayOn(600);
+    }
+    ASSERT_EQ(o, Outcome::Cleared);
+    EXPECT_EQ(player.Knight()->m_iCurrentCastleIdx, 30);
+}
+
 // Every shipped level, alone: the autoplayer takes each to its top. A level it cannot
 // clear is a fault of the game or of the level.
 struct LevelSet {

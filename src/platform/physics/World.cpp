@@ -45,6 +45,7 @@ struct ColRec {
     // On its own:
     std::unique_ptr<btCollisionObject> object;
     btTransform last;
+    uint64_t seenVersion = ~0ull;  // the transform's version at the last pose taken
     // Inside a body:
     BodyRec* body = nullptr;
     btTransform local;  // centre offset inside the body
@@ -62,6 +63,7 @@ struct BodyRec {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColRec*> children;
     btTransform written;  // the pose last taken from or written to the transform
+    uint64_t seenVersion = ~0ull;  // the transform's version at the last pose taken
     Vector3 scale{1, 1, 1};
     Proxy proxy;
 };
@@ -589,11 +591,13 @@ void SyncStructure() {
 }
 
 void MarkCol(ColRec& r) {
+    r.seenVersion = ~0ull;
     if (r.dirty) return;
     r.dirty = true;
     W().dirtyCols.push_back(r.id);
 }
 void MarkBody(BodyRec& b) {
+    b.seenVersion = ~0ull;
     if (b.dirty) return;
     b.dirty = true;
     W().dirtyBodies.push_back(b.id);
@@ -611,6 +615,10 @@ void SyncPoses() {
     Vector3 scale;
     btTransform pose;
     for (ColRec* r : w.colList) {
+        // Most colliders stand still (the tower): an unchanged transform needs no pose.
+        const uint64_t v = r->c->transform().version();
+        if (v == r->seenVersion) continue;
+        r->seenVersion = v;
         WorldPose(r->c->transform(), pose, scale);
         if (!SameScale(scale, r->scale)) {
             MarkCol(*r);
@@ -624,6 +632,9 @@ void SyncPoses() {
         if (!r->proxy.trigger) WakeTouching(r->object.get());
     }
     for (BodyRec* b : w.bodyList) {
+        const uint64_t v = b->rb->transform().version();
+        if (v == b->seenVersion) continue;
+        b->seenVersion = v;
         WorldPose(b->rb->transform(), pose, scale);
         if (!SameScale(scale, b->scale)) {
             b->scale = scale;

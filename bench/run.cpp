@@ -1,0 +1,174 @@
+// Cost of playing: a whole 30-level challenge run by the tests' autoplayer, headless
+// (game seconds per real second), and one frame of a run with 20 projectiles in the air,
+// undrawn and drawn at 720 x 1280 on the software renderer.
+//
+// Targets: the run at least 300 times faster than real time; a frame below 0.5 ms
+// undrawn, below 4 ms drawn.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../tests/game/AutoPlayer.h"
+#include "BenchDataDir.h"
+#include "content/Sounds.h"
+#include "core/MasterManager.h"
+#include "platform/app/App.h"
+#include "platform/audio/Audio.h"
+#include "platform/base/Random.h"
+#include "platform/render/RenderContext.h"
+#include "platform/store/Prefs.h"
+#include "platform/tween/Tween.h"
+#include "scenes/BuildScenes.h"
+#include "stage/Enemy.h"
+#include "stage/LevelMgr.h"
+#include "stage/Projectile.h"
+
+namespace {
+
+MasterManager* Master() {
+    GameObject* g = GameObject::Find("MasterManager");
+    return g ? g->GetComponent<MasterManager>() : nullptr;
+}
+
+// The game as the program starts it, at the lobby with the 30-level tower built.
+bool StartChallenge() {
+    static bool once = [] {
+        if (!Prefs::Open(BenchDataDir())) std::abort();
+        Audio::Init(true);
+        content::RegisterSounds();
+        Physics::Install();
+        return true;
+    }();
+    (void)once;
+    Tweens::KillAll();
+    Engine::Reset();
+    App::InstallFrameHooks();
+    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
+    Random::InitState(7);
+    scenes::RegisterBuildScenes();
+    SceneManager::LoadScene(0);
+    auto lobby = [] {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        MasterManager* m = Master();
+        return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && GameObject::Find("SplashScene") == nullptr;
+    };
+    if (!Engine::RunUntil(lobby, 900)) return false;
+    Master()->SetTovikGame(2);
+    if (!Engine::RunUntil([] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && mgr->m_listEnemyObjs.size() == 30;
+        }, 600))
+        return false;
+    Engine::RunFrames(240);  // the return's curtain and fades
+    Master()->GameStart();
+    return true;
+}
+
+void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
+    double gameSeconds = 0, realSeconds = 0;
+    int cleared = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!StartChallenge()) {
+            state.SkipWithError("the challenge tower was not built");
+            return;
+        }
+        state.ResumeTiming();
+        autoplay::AutoPlayer player;
+        const auto t0 = std::chrono::steady_clock::now();
+        int frames = 0;
+        for (; frames < 60 * 600; ++frames) {
+            player.Frame();
+            MasterManager* m = Master();
+            if (m && m->m_bCleared) {
+                ++cleared;
+                break;
+            }
+            Player* k = player.Knight();
+            if (k && k->_IsDead()) break;  // counted as far as it went
+        }
+        realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gameSeconds += frames / 60.0;
+    }
+    state.counters["game_per_real"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
+    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["cleared"] = cleared;
+    Tweens::KillAll();
+    Engine::Reset();
+}
+BENCHMARK(BM_ChallengeRunByTheAutoplayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A run under way with 20 projectiles in the air (thrown upward, away from the knight).
+bool MidRunWithProjectiles() {
+    if (!StartChallenge()) return false;
+    autoplay::AutoPlayer player;
+    for (int i = 0; i < 60 * 4; ++i) player.Frame();
+    GameObject* flying = GameObject::Find("Flying");
+    LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+    if (!flying || !mgr) return false;
+    auto* enemy = mgr->m_listEnemyObjs.front()->GetComponent<Enemy>();
+    if (!enemy || !enemy->m_template_Projectile) return false;
+    Player* k = player.Knight();
+    for (int i = 0; i < 20; ++i) {
+        const Vector3 at = k->transform().position() + Vector3(-1.5f + 0.15f * i, 3 + 0.2f * i, -2);
+        GameObject& g = ObjectPool::Spawn(*enemy->m_template_Projectile, &flying->transform(), at, Quaternion(1, 0, 0, 0));
+        auto* p = g.GetComponent<Projectile>();
+        if (p) p->Launch(0.5f * p->_Mass(), Vector3(0, 1, 0));
+    }
+    return true;
+}
+
+void BM_RunFrameUndrawn(benchmark::State& state) {
+    if (!MidRunWithProjectiles()) {
+        state.SkipWithError("no run under way");
+        return;
+    }
+    for (auto _ : state) {
+        Input::BeginFrame();
+        Input::FeedKey(KeyCode::Space, false);
+        Engine::Frame(1.0f / 60.0f);
+    }
+    Tweens::KillAll();
+    Engine::Reset();
+}
+BENCHMARK(BM_RunFrameUndrawn)->Unit(benchmark::kMicrosecond);
+
+void BM_RunFrameDrawn(benchmark::State& state) {
+    if (!MidRunWithProjectiles()) {
+        state.SkipWithError("no run under way");
+        return;
+    }
+    auto ctx = RenderContext::CreateOffscreen();
+    if (!ctx) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) App::DrawFrame(*ctx);
+    for (auto _ : state) {
+        Input::BeginFrame();
+        Input::FeedKey(KeyCode::Space, false);
+        Engine::Frame(1.0f / 60.0f);
+        App::DrawFrame(*ctx);
+    }
+    Tweens::KillAll();
+    Engine::Reset();
+}
+BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("Targets: the challenge run at least 300x real time (game_per_real); a run frame below 500 us "
+                "undrawn, below 4000 us drawn\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Tweens::KillAll();
+    Engine::Reset();
+    Audio::Shutdown();
+    Prefs::Close();
+    RemoveBenchDataDir();
+    return 0;
+}
