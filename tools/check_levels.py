@@ -188,6 +188,11 @@ def read_level(path, faults, pool_level):
         faults.add(name, "a trap right under the foothold")
     if any(j + 1 in traps and j + 2 in traps for j in traps):
         faults.add(name, "three traps in a row")
+    spears = [j for j, c in enumerate(castles) if c == SPEAR]
+    if enemy == 2 and any(j + 2 in spears for j in spears):
+        # All spears thrust together, and a blocked cannon ball knocks the knight back down
+        # past the spear he just climbed by: one window cannot carry him past both.
+        faults.add(name, "two spears two floors apart under a cannon")
     if any(ladders[j] == MOVE for j in traps):
         faults.add(name, "a moving ladder on a trap floor")
     if ladders[0] == MOVE:
