@@ -12,6 +12,7 @@
 #include "scenes/PlayerBuilder.h"
 #include "scenes/ProjectileBuilder.h"
 #include "scenes/SoundBuilder.h"
+#include "stage/KeepWithView.h"
 #include "stage/MainCam.h"
 
 namespace scenes {
@@ -44,6 +45,7 @@ GameObject& AddCameras(GameObject& parent) {
 
     // Child 0: the two edge markers; the first is the enemies' shared fire alert.
     GameObject& markers = cameras.CreateChild("EdgeMarkers");
+    markers.AddComponent<KeepWithView>();  // on screen while the view climbs
     GameObject& alert = markers.CreateChild("FireAlert");
     SpriteRenderer& alertSprite = alert.AddComponent<SpriteRenderer>();
     alertSprite.sprite = content::FireAlertPicture();

@@ -120,6 +120,22 @@ TEST_F(MainCamTest, StartPlacesTheEdgeMarkersAtTheViewsSides) {
     }
 }
 
+// The markers (the fire alert among them) keep their place on screen while the view climbs.
+TEST_F(MainCamTest, TheEdgeMarkersStayOnScreenAsTheViewClimbs) {
+    Load([](GameObject&) {});
+    Transform* markers = GameObject::Find("Cameras")->transform().GetChild(0);
+    Engine::RunFrames(1);
+    const Vector3 l0 = markers->GetChild(0)->position();
+    follow->SetEnabled(false);
+    main->transform().SetPosition(main->transform().position() + Vector3(0, 12, 0));
+    Engine::RunFrames(1);
+    const Vector3 l1 = markers->GetChild(0)->position();
+    EXPECT_NEAR(l1.y - l0.y, 12, 1e-3f);
+    EXPECT_NEAR(l1.x, l0.x, 1e-3f);
+    const Vector3 vp = main->WorldToViewportPoint(l1 - Vector3(0, 0, l1.z - main->transform().position().z));
+    EXPECT_NEAR(vp.y, 0.5f, 0.01f);  // still at mid height of the view
+}
+
 TEST_F(MainCamTest, MissingEdgeMarkersAreReportedAndTheSizeStillSet) {
     LogCapture log;
     Load([](GameObject& cameras) {
