@@ -54,36 +54,18 @@ GameObject& Centered(GameObject& parent, const char* name, Vector2 pos, Vector2 
     return Elem(parent, name, {0.5f, 0.5f}, pos, size);
 }
 
-Text& Label(GameObject& e, const std::string& s, int size, Color color) {
-    Text& t = e.AddComponent<Text>();
-    t.text = s;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = TextAnchor::MiddleCenter;
-    t.horizontalOverflow = HorizontalWrapMode::Wrap;
-    t.raycastTarget = false;
-    return t;
-}
 
-Image& Rounded(GameObject& e, Color color) {
-    Image& img = e.AddComponent<Image>();
-    img.sprite = Mobile::Style::RoundedSprite();
-    img.type = Image::Type::Sliced;
-    img.border = Mobile::Style::RoundedBorder();
-    img.color = color;
-    return img;
-}
 
 Button& MakeButton(GameObject& parent, const char* name, Vector2 pos, Vector2 size, const std::string& text,
                    Color color, std::function<void()> onClick) {
     GameObject& b = Centered(parent, name, pos, size);
-    Rounded(b, color);
+    Mobile::Style::Rounded(b, color);
     Button& button = b.AddComponent<Button>();
     button.transition = Selectable::Transition::Scale;
     button.onClick.Subscribe(std::move(onClick));
     GameObject& l = UI::CreateElement(b, "Label");
     l.GetComponent<RectTransform>()->Stretch();
-    Label(l, text, kButtonTextSize, Mobile::Style::kButtonText);
+    Mobile::Style::Label(l, text, kButtonTextSize, Mobile::Style::kButtonText);
     return button;
 }
 
@@ -124,13 +106,13 @@ void Backdrop(GameObject& panel) {
 
 GameObject& Card(GameObject& panel, Vector2 size = kCardSize) {
     GameObject& card = Centered(panel, "Card", {0, 0}, size);
-    Rounded(card, Mobile::Style::kPanel);
+    Mobile::Style::Rounded(card, Mobile::Style::kPanel);
     return card;
 }
 
 void HintText(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, const std::string& s, int size) {
     GameObject& h = Elem(parent, name, anchor, pos, {720 - 2 * kSafeMargin, size * 1.6f});
-    Label(h, s, size, Color::White());
+    Mobile::Style::Label(h, s, size, Color::White());
     Outline& o = h.AddComponent<Outline>();
     o.effectColor = kHintOutline;
     o.effectDistance = {2, -2};
@@ -141,7 +123,7 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
     TouchArea(panel, "StartControl", kStartControlBottom, kStartControlTop,
               CallMaster(&MasterManager::StageGameStart, "Lobby start"));
     GameObject& pill = Elem(panel, "HintPill", {0.5f, 0}, {0, kHintY}, kHintPill);
-    Rounded(pill, kPill).raycastTarget = false;
+    Mobile::Style::Rounded(pill, kPill).raycastTarget = false;
     HintText(panel, "TouchHint", {0.5f, 0}, {0, kHintY}, "点击开始", kHintSize);
     // Top right, inside the safe margin.
     GameObject& corner = Elem(panel, "TopRight", {1, 1}, {-kSafeMargin - kRateButton.x / 2, -kSafeMargin - kRateButton.y / 2},
@@ -155,8 +137,8 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
 void BuildRevive(GameObject& panel) {
     Backdrop(panel);
     GameObject& card = Card(panel, {kCardSize.x, 600});
-    Label(Centered(card, "Title", {0, 200}, {540, 90}), "继续挑战？", kTitleSize, Mobile::Style::kInk);
-    Label(Centered(card, "Message", {0, 90}, {540, 100}), "观看一段视频，原地复活", kBodySize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "Title", {0, 200}, {540, 90}), "继续挑战？", kTitleSize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "Message", {0, 90}, {540, 100}), "观看一段视频，原地复活", kBodySize, Mobile::Style::kInk);
     MakeButton(card, "VideoRevive", {0, -60}, kWideButton, "看视频复活", Mobile::Style::kPositive,
                CallMaster(&MasterManager::Revive, "Revive video"));
     MakeButton(card, "Skip", {0, -200}, kWideButton, "不用了", Mobile::Style::kNegative,
@@ -178,10 +160,10 @@ void ClaimButtons(GameObject& view, MasterUIManager& ui, float y) {
 void BuildClear(GameObject& panel, MasterUIManager& ui) {
     Backdrop(panel);
     GameObject& card = Card(panel, {kCardSize.x, 620});
-    Label(Centered(card, "Title", {0, 220}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
-    Label(Centered(card, "RewardLabel", {0, 135}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "Title", {0, 220}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "RewardLabel", {0, 135}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
     GameObject& rewardObj = Centered(card, "CoinReward", {0, 40}, {540, 130});
-    Text& reward = Label(rewardObj, "0", kRewardSize, kCoin);
+    Text& reward = Mobile::Style::Label(rewardObj, "0", kRewardSize, kCoin);
     Outline& o = rewardObj.AddComponent<Outline>();
     o.effectColor = Color(0.45f, 0.28f, 0.05f, 0.9f);
     o.effectDistance = {3, -3};
@@ -195,8 +177,8 @@ void BuildClear(GameObject& panel, MasterUIManager& ui) {
 
     GameObject& sunset = Centered(card, "SunsetClaimView", {0, -170}, {kCardSize.x, 200});
     GameObject& ribbon = Centered(sunset, "Ribbon", {0, 68}, {260, 60});
-    Rounded(ribbon, kRare);
-    Label(UI::CreateElement(ribbon, "Label"), "稀有关卡", kBodySize, Color::White())
+    Mobile::Style::Rounded(ribbon, kRare);
+    Mobile::Style::Label(UI::CreateElement(ribbon, "Label"), "稀有关卡", kBodySize, Color::White())
         .gameObject().GetComponent<RectTransform>()->Stretch();
     ClaimButtons(sunset, ui, -50);
     sunset.SetActive(false);
@@ -206,8 +188,8 @@ void BuildClear(GameObject& panel, MasterUIManager& ui) {
 void BuildGameOver(GameObject& panel) {
     Backdrop(panel);
     GameObject& card = Card(panel, {kCardSize.x, 480});
-    Label(Centered(card, "Title", {0, 140}, {540, 90}), "挑战失败", kTitleSize, Mobile::Style::kInk);
-    Label(Centered(card, "Message", {0, 40}, {540, 80}), "再接再厉！", kBodySize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "Title", {0, 140}, {540, 90}), "挑战失败", kTitleSize, Mobile::Style::kInk);
+    Mobile::Style::Label(Centered(card, "Message", {0, 40}, {540, 80}), "再接再厉！", kBodySize, Mobile::Style::kInk);
     MakeButton(card, "Return", {0, -120}, kWideButton, "返回", Mobile::Style::kPositive,
                CallMaster(&MasterManager::ReturnLobbyGameOver, "Game-over return"));
 }
@@ -215,7 +197,7 @@ void BuildGameOver(GameObject& panel) {
 void BuildReviveAwait(GameObject& panel) {
     TouchArea(panel, "GoOnControl", 0, 1280, CallMaster(&MasterManager::GameStart, "Revive go-on"));
     GameObject& pill = Centered(panel, "HintPill", {0, -40}, {460, 220});
-    Rounded(pill, kPill).raycastTarget = false;
+    Mobile::Style::Rounded(pill, kPill).raycastTarget = false;
     HintText(panel, "TouchHint", {0.5f, 0.5f}, {0, 0}, "点击继续", kHintSize);
     HintText(panel, "SubHint", {0.5f, 0.5f}, {0, -90}, "准备好了就点击屏幕", kBodySize);
 }

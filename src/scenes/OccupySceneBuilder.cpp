@@ -35,34 +35,8 @@ protected:
     }
 };
 
-GameObject& Centered(GameObject& parent, const char* name, Vector2 pos, Vector2 size) {
-    GameObject& e = UI::CreateElement(parent, name);
-    RectTransform& rt = *e.GetComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return e;
-}
 
-Text& Label(GameObject& e, const std::string& s, int size, Color color) {
-    Text& t = e.AddComponent<Text>();
-    t.text = s;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = TextAnchor::MiddleCenter;
-    t.horizontalOverflow = HorizontalWrapMode::Wrap;
-    t.raycastTarget = false;
-    return t;
-}
 
-Image& Rounded(GameObject& e, Color color) {
-    Image& img = e.AddComponent<Image>();
-    img.sprite = Mobile::Style::RoundedSprite();
-    img.type = Image::Type::Sliced;
-    img.border = Mobile::Style::RoundedBorder();
-    img.color = color;
-    return img;
-}
 
 }  // namespace
 
@@ -79,19 +53,19 @@ void BuildOccupyScene(Scene& scene) {
     ui.AddComponent<Canvas>();
     ui.AddComponent<OccupyBackKey>();
 
-    GameObject& card = Centered(ui, "Card", {0, 0}, kCardSize);
-    Rounded(card, Mobile::Style::kPanel);
-    Label(Centered(card, "Title", {0, kTitleY}, {540, 90}), "领地", kTitleSize, Mobile::Style::kInk);
-    Label(Centered(card, "Message", {0, kLineY}, {540, 60}), "即将开放", kBodySize, Mobile::Style::kInk);
+    GameObject& card = Mobile::Style::Place(ui, "Card", {0, 0}, kCardSize);
+    Mobile::Style::Rounded(card, Mobile::Style::kPanel);
+    Mobile::Style::Label(Mobile::Style::Place(card, "Title", {0, kTitleY}, {540, 90}), "领地", kTitleSize, Mobile::Style::kInk);
+    Mobile::Style::Label(Mobile::Style::Place(card, "Message", {0, kLineY}, {540, 60}), "即将开放", kBodySize, Mobile::Style::kInk);
 
-    GameObject& back = Centered(card, "BackButton", {0, kBackY}, kBackButton);
-    Rounded(back, Mobile::Style::kPositive);
+    GameObject& back = Mobile::Style::Place(card, "BackButton", {0, kBackY}, kBackButton);
+    Mobile::Style::Rounded(back, Mobile::Style::kPositive);
     Button& button = back.AddComponent<Button>();
     button.transition = Selectable::Transition::Scale;
     button.onClick.Subscribe([] { BackToMaster(); });
     GameObject& label = UI::CreateElement(back, "Label");
     label.GetComponent<RectTransform>()->Stretch();
-    Label(label, "返回", kButtonTextSize, Mobile::Style::kButtonText);
+    Mobile::Style::Label(label, "返回", kButtonTextSize, Mobile::Style::kButtonText);
 }
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "InputDriver.h"
 #include "core/ParroxUtils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -252,22 +253,13 @@ public:
         Engine::Frame(1.0f / 60.0f);
     }
 
-    static void Tap(Vector2 p) {
-        for (bool down : {true, false}) {
-            Input::BeginFrame();
-            Input::FeedPointerPosition(p);
-            Input::FeedMouseButton(0, down);
-            Engine::Frame(1.0f / 60.0f);
-        }
-    }
+    static void Tap(Vector2 p) { testinput::Tap(p); }
     // Taps the middle of a UI element found by its path from a root.
     static bool TapElement(const char* path) {
         GameObject* g = GameObject::Find(path);
         if (!g || !g->activeInHierarchy()) return false;
-        auto* rt = g->GetComponent<RectTransform>();
-        if (!rt) return false;
-        Rect r = rt->WorldRect();
-        Tap({r.x + r.width / 2, r.y + r.height / 2});
+        if (!g->GetComponent<RectTransform>()) return false;
+        Tap(testinput::Center(*g));
         return true;
     }
 

@@ -6,6 +6,8 @@
 #include "core/GameMgr.h"
 #include "core/SoundManager.h"
 #include "scenes/BuildScenes.h"
+#include "stage/LevelMgr.h"
+#include "core/ParroxUtils.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/CastleFactory.h"
 #include "stage/EnemyFactory.h"
@@ -25,5 +27,15 @@ protected:
     }
     static void ResetAll() {
         ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory, SoundManager>();
+    }
+    // From the first scene of the build to the lobby: the master scene active, its tower
+    // built and the splash gone.
+    static bool BootToLobby() {
+        SceneManager::LoadScene(0);
+        if (!Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600)) return false;
+        return Engine::RunUntil([] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
+        }, 600);
     }
 };

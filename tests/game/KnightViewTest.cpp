@@ -25,12 +25,7 @@ protected:
     void SetUp() override {
         BuiltGameFixture::SetUp();
         App::InstallFrameHooks();  // the animators and particles step as in the game
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
-        ASSERT_TRUE(Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
-        }, 600));
+        ASSERT_TRUE(BootToLobby());
         knight = GameObject::Find("Root/Objects/Player");
         ASSERT_NE(knight, nullptr);
         player = knight->GetComponent<Player>();

@@ -27,12 +27,7 @@ class LobbyViewTest : public BuiltGameFixture {};
 bool IsSky(Color c) { return c.b - c.r > 0.15f && c.b > c.g; }
 
 TEST_F(LobbyViewTest, TheTowerStandsInTheMiddleWithSkyAboveAndOnBothSides) {
-    SceneManager::LoadScene(0);
-    ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
-    ASSERT_TRUE(Engine::RunUntil([] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
-    }, 600));
+    ASSERT_TRUE(BootToLobby());
     Engine::RunFrames(2);
 
     auto ctx = RenderContext::CreateOffscreen();
@@ -75,12 +70,7 @@ class RunViewTest : public BuiltGameFixture, public ::testing::WithParamInterfac
 
 TEST_P(RunViewTest, TheRunViewShowsTheEnemyOnItsFoothold) {
     const RunView& view = GetParam();
-    SceneManager::LoadScene(0);
-    ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
-    ASSERT_TRUE(Engine::RunUntil([] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
-    }, 600));
+    ASSERT_TRUE(BootToLobby());
     GameMgr::getInstance()->SetStage(view.stage);
     LevelDataMgr::getInstance()->SetTovikLevel(view.tovikMode);
     Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();

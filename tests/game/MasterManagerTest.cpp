@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuiltGameFixture.h"
+#include "InputDriver.h"
 #include "content/Sounds.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -35,6 +36,10 @@
 #include "stage/LevelMgr.h"
 #include "stage/MainCam.h"
 #include "stage/Player.h"
+
+using testinput::Center;
+using testinput::PressKey;
+using testinput::Tap;
 
 namespace {
 
@@ -172,25 +177,6 @@ protected:
     static void Lose() {
         Knight().m_bIsKilledAtLeastOneEnemy = false;
         M().GameOver();
-    }
-    static void PressKey(KeyCode key) {
-        for (bool down : {true, false}) {
-            Input::BeginFrame();
-            Input::FeedKey(key, down);
-            Engine::Frame(1.0f / kFps);
-        }
-    }
-    static void Tap(Vector2 p) {
-        for (bool down : {true, false}) {
-            Input::BeginFrame();
-            Input::FeedPointerPosition(p);
-            Input::FeedMouseButton(0, down);
-            Engine::Frame(1.0f / kFps);
-        }
-    }
-    static Vector2 Center(GameObject& g) {
-        Rect r = g.GetComponent<RectTransform>()->WorldRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
     }
     static std::string DialogText() {
         std::string all;

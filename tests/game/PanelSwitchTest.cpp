@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BuiltGameFixture.h"
+#include "InputDriver.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
 #include "platform/mobile/MobileKit.h"
@@ -19,6 +20,10 @@
 #include "screens/MasterUIManager.h"
 #include "screens/UIFX.h"
 #include "stage/LevelMgr.h"
+
+using testinput::Center;
+using testinput::PressKey;
+using testinput::Tap;
 
 namespace {
 
@@ -71,26 +76,6 @@ protected:
         GameObject& obj = GameObject::Create("MasterManager");
         obj.AddComponent<MasterManager>();
         return obj;
-    }
-    static void PressKey(KeyCode key) {
-        Input::BeginFrame();
-        Input::FeedKey(key, true);
-        Engine::Frame(1.0f / kFps);
-        Input::BeginFrame();
-        Input::FeedKey(key, false);
-        Engine::Frame(1.0f / kFps);
-    }
-    static void Tap(Vector2 p) {
-        for (bool down : {true, false}) {
-            Input::BeginFrame();
-            Input::FeedPointerPosition(p);
-            Input::FeedMouseButton(0, down);
-            Engine::Frame(1.0f / kFps);
-        }
-    }
-    static Vector2 Center(GameObject& g) {
-        Rect r = g.GetComponent<RectTransform>()->WorldRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
     }
 
     MasterUIManager* ui = nullptr;

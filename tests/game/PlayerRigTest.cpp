@@ -30,12 +30,7 @@ protected:
         App::InstallFrameHooks();
         Physics::Install();
         Input::Reset();
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 600));
-        ASSERT_TRUE(Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr;
-        }, 600));
+        ASSERT_TRUE(BootToLobby());
         knight = GameObject::Find("Root/Objects/Player");
         ASSERT_NE(knight, nullptr);
         player = knight->GetComponent<Player>();

@@ -122,27 +122,18 @@ protected:
     }
     // A dialog in the way (the rating prompt after the fifth clear): "later", by the back key.
     static void DismissDialogs() {
-        for (int k = 0; k < 5 && Mobile::IsDialogShown(); ++k) {
-            for (bool down : {true, false}) {
-                Input::BeginFrame();
-                Input::FeedKey(KeyCode::Escape, down);
-                Engine::Frame(1.0f / 60.0f);
-            }
-        }
+        for (int k = 0; k < 5 && Mobile::IsDialogShown(); ++k) testinput::PressKey(KeyCode::Escape);
     }
     static bool TapOnPanel(int panel, const char* path) {
         DismissDialogs();
-        std::string full = "Root/UI/UIFX/" + std::to_string(panel) + "/" + path;
         GameObject* fx = GameObject::Find("Root/UI/UIFX");
         if (!fx) return false;
         Transform* t = fx->transform().GetChild(panel);
         if (!t) return false;
         Transform* el = t->Find(path);
         if (!el) return false;
-        auto* rt = el->gameObject().GetComponent<RectTransform>();
-        if (!rt || !el->gameObject().activeInHierarchy()) return false;
-        Rect r = rt->WorldRect();
-        AutoPlayer::Tap({r.x + r.width / 2, r.y + r.height / 2});
+        if (!el->gameObject().GetComponent<RectTransform>() || !el->gameObject().activeInHierarchy()) return false;
+        testinput::Tap(testinput::Center(el->gameObject()));
         return true;
     }
 

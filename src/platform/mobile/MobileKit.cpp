@@ -78,25 +78,6 @@ DialogHost& EnsureHost() {
     return host;
 }
 
-GameObject& Place(GameObject& parent, const char* name, Vector2 center, Vector2 size) {
-    GameObject& e = UI::CreateElement(parent, name);
-    RectTransform& rt = *e.GetComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
-    rt.anchoredPosition = center;
-    rt.sizeDelta = size;
-    return e;
-}
-
-Text& AddLabel(GameObject& e, const std::string& s, int size, Color color) {
-    Text& t = e.AddComponent<Text>();
-    t.text = s;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = TextAnchor::MiddleCenter;
-    t.horizontalOverflow = HorizontalWrapMode::Wrap;
-    t.raycastTarget = false;
-    return t;
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
@@ -129,22 +110,18 @@ void DialogHost::BuildView(const Request& r) {
     const float height = kPadding + titleH + (titleH > 0 ? kTitleGap : 0) + messageH + kMessageGap +
                          Style::kButtonHeight + kPadding;
 
-    GameObject& panel = Place(v, "Panel", {0, 0}, {kPanelWidth, height});
-    Image& bg = panel.AddComponent<Image>();
-    bg.sprite = Style::RoundedSprite();
-    bg.type = Image::Type::Sliced;
-    bg.border = Style::RoundedBorder();
-    bg.color = Style::kPanel;
+    GameObject& panel = Style::Place(v, "Panel", {0, 0}, {kPanelWidth, height});
+    Style::Rounded(panel, Style::kPanel);
 
     float top = height / 2 - kPadding;
     if (titleH > 0) {
-        GameObject& t = Place(panel, "Title", {0, top - titleH / 2}, {inner, titleH});
-        AddLabel(t, r.title, kTitleSize, Style::kInk);
+        GameObject& t = Style::Place(panel, "Title", {0, top - titleH / 2}, {inner, titleH});
+        Style::Label(t, r.title, kTitleSize, Style::kInk);
         top -= titleH + kTitleGap;
     }
     if (messageH > 0) {
-        GameObject& m = Place(panel, "Message", {0, top - messageH / 2}, {inner, messageH});
-        AddLabel(m, message, kMessageSize, Style::kInk);
+        GameObject& m = Style::Place(panel, "Message", {0, top - messageH / 2}, {inner, messageH});
+        Style::Label(m, message, kMessageSize, Style::kInk);
     }
 
     const bool two = !r.negative.empty();
@@ -152,12 +129,8 @@ void DialogHost::BuildView(const Request& r) {
     const float buttonY = -height / 2 + kPadding + Style::kButtonHeight / 2;
     Handle<DialogHost> self(this);
     auto addButton = [&](const char* name, const std::string& label, float x, Color color, bool positive) {
-        GameObject& b = Place(panel, name, {x, buttonY}, {buttonW, Style::kButtonHeight});
-        Image& img = b.AddComponent<Image>();
-        img.sprite = Style::RoundedSprite();
-        img.type = Image::Type::Sliced;
-        img.border = Style::RoundedBorder();
-        img.color = color;
+        GameObject& b = Style::Place(panel, name, {x, buttonY}, {buttonW, Style::kButtonHeight});
+        Style::Rounded(b, color);
         Button& button = b.AddComponent<Button>();
         button.transition = Selectable::Transition::Scale;
         button.onClick.Subscribe([self, positive] {
@@ -165,7 +138,7 @@ void DialogHost::BuildView(const Request& r) {
         });
         GameObject& l = UI::CreateElement(b, "Label");
         l.GetComponent<RectTransform>()->Stretch();
-        AddLabel(l, label, kButtonTextSize, Style::kButtonText);
+        Style::Label(l, label, kButtonTextSize, Style::kButtonText);
     };
     if (two) {
         addButton("Negative", r.negative, -(buttonW + kButtonGap) / 2, Style::kNegative, false);
@@ -325,6 +298,35 @@ SpritePtr RoundedSprite() {
 }
 
 Vector4 RoundedBorder() { return {kSpriteRadius, kSpriteRadius, kSpriteRadius, kSpriteRadius}; }
+
+GameObject& Place(GameObject& parent, const char* name, Vector2 center, Vector2 size) {
+    GameObject& e = UI::CreateElement(parent, name);
+    RectTransform& rt = *e.GetComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
+    rt.anchoredPosition = center;
+    rt.sizeDelta = size;
+    return e;
+}
+
+Text& Label(GameObject& e, const std::string& s, int size, Color color) {
+    Text& t = e.AddComponent<Text>();
+    t.text = s;
+    t.fontSize = size;
+    t.color = color;
+    t.alignment = TextAnchor::MiddleCenter;
+    t.horizontalOverflow = HorizontalWrapMode::Wrap;
+    t.raycastTarget = false;
+    return t;
+}
+
+Image& Rounded(GameObject& e, Color color) {
+    Image& img = e.AddComponent<Image>();
+    img.sprite = RoundedSprite();
+    img.type = Image::Type::Sliced;
+    img.border = RoundedBorder();
+    img.color = color;
+    return img;
+}
 }  // namespace Style
 
 }  // namespace Mobile

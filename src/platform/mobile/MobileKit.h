@@ -17,6 +17,9 @@
 #include "platform/render/Sprite.h"
 
 class Component;
+class GameObject;
+class Image;
+class Text;
 
 namespace Mobile {
 
@@ -64,6 +67,11 @@ inline constexpr float kButtonHeight = 112;  // a thumb's width and more
 SpritePtr RoundedSprite();
 // Its unstretched margins (left, bottom, right, top).
 Vector4 RoundedBorder();
+// Building blocks of the kit's look: an element centred in its parent at an offset, a
+// centred wrapping label that catches no press, a rounded sliced image.
+GameObject& Place(GameObject& parent, const char* name, Vector2 center, Vector2 size);
+Text& Label(GameObject& e, const std::string& s, int size, Color color);
+Image& Rounded(GameObject& e, Color color);
 }  // namespace Style
 
 }  // namespace Mobile
