@@ -24,6 +24,7 @@ constexpr Vector2 kCardSize{620, 660};
 constexpr Vector2 kWideButton{480, Mobile::Style::kButtonHeight};
 constexpr Vector2 kHalfButton{260, Mobile::Style::kButtonHeight};
 constexpr Vector2 kRateButton{170, 96};
+constexpr Vector2 kLobbyButton{190, 96};
 constexpr float kStartControlBottom = 240;  // the start control covers the screen above this
 constexpr float kStartControlTop = 1080;    // and below the lobby's top row
 constexpr float kHintY = 300;               // from the bottom
@@ -132,6 +133,13 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
                               CallMaster(&MasterManager::ToRate, "Rate button"));
     rate.gameObject().SetActive(false);  // shown at start only when the publisher allows rating
     ui.rateBtnObj = &rate.gameObject();
+    // Top left: the territory and the terms of use.
+    GameObject& left = Elem(panel, "TopLeft", {0, 1}, {kSafeMargin + kLobbyButton.x / 2, -kSafeMargin - kLobbyButton.y / 2},
+                            kLobbyButton);
+    MakeButton(left, "TerritoryButton", {0, 0}, kLobbyButton, "领地", Mobile::Style::kPositive,
+               CallMaster(&MasterManager::ToOccupyScene, "Territory button"));
+    MakeButton(left, "TermsButton", {kLobbyButton.x + 20, 0}, kLobbyButton, "用户协议", Mobile::Style::kNegative,
+               CallMaster(&MasterManager::OpenUserRule, "Terms button"));
 }
 
 void BuildRevive(GameObject& panel) {

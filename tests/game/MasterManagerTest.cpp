@@ -705,6 +705,24 @@ TEST_F(MasterManagerTest, TheTermsPageIsThePublishersWithTheGameIdEncoded) {
     }
 }
 
+// The lobby's corner buttons: the terms page and the territory.
+TEST_F(MasterManagerTest, TheLobbysButtonsOpenTheTermsAndTheTerritory) {
+    Settings::SetString("publisher.base_url", "https://pub.example.com");
+    Boot();
+    Seconds(1);
+    Mobile::ClearOpenedURLs();
+    GameObject* terms = GameObject::Find("TermsButton");
+    ASSERT_NE(terms, nullptr);
+    Tap(Center(*terms));
+    ASSERT_EQ(Mobile::OpenedURLs().size(), 1u);
+    EXPECT_EQ(Mobile::OpenedURLs()[0].rfind("https://pub.example.com/service/term?gameid=", 0), 0u);
+    GameObject* territory = GameObject::Find("TerritoryButton");
+    ASSERT_NE(territory, nullptr);
+    Tap(Center(*territory));
+    Engine::RunFrames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Occupy");
+}
+
 // Out to the territory and back, by its button and by the back key; what was pending in
 // the master scene when it went (the GIF pause, the rating prompt) goes with it.
 TEST_F(MasterManagerTest, TheTerritoryIsLeftForANewMasterSceneOnItsLobby) {
