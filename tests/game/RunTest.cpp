@@ -250,6 +250,7 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
 struct LevelSet {
     const char* label;
     bool tutorial;
+    size_t first, count;  // a slice of the list, so that slices run side by side
 };
 void PrintTo(const LevelSet& s, std::ostream* os) { *os << s.label; }
 
@@ -260,8 +261,10 @@ protected:
 
 TEST_P(EveryLevelTest, TheAutoplayerClearsEachLevelAlone) {
     LevelDataMgr* data = LevelDataMgr::getInstance();
-    const std::vector<LevelDataPtr> list = GetParam().tutorial ? data->m_tuto_levelData : data->m_normal_levelData;
-    ASSERT_FALSE(list.empty());
+    const std::vector<LevelDataPtr>& all = GetParam().tutorial ? data->m_tuto_levelData : data->m_normal_levelData;
+    ASSERT_GT(all.size(), GetParam().first);
+    const std::vector<LevelDataPtr> list(all.begin() + static_cast<std::ptrdiff_t>(GetParam().first),
+                                         all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), GetParam().first + GetParam().count)));
     std::vector<std::string> failed;
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) continue;
@@ -291,8 +294,43 @@ TEST_P(EveryLevelTest, TheAutoplayerClearsEachLevelAlone) {
     EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
 }
 
+// The stages with fixed tutorial levels, each as the game builds it (stages 2 and 3 with
+// their arrow lesson), cleared by the autoplayer within three tries.
+TEST_F(RunTest, TheTutorialStagesAreClearedAsTheGameBuildsThem) {
+    std::vector<int> failed;
+    for (int stage : {1, 2, 3, 4, 5, 11, 21, 31, 32, 41, 51}) {
+        SCOPED_TRACE(stage);
+        bool cleared = false;
+        for (int attempt = 0; attempt < 3 && !cleared; ++attempt) {
+            GameMgr::getInstance()->SetStage(stage);
+            Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+            ASSERT_TRUE(Engine::RunUntil([] {
+                LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+                return mgr && !mgr->m_listEnemyObjs.empty();
+            }, 300));
+            ASSERT_TRUE(LobbyReady());
+            cleared = PlayRun(180) == Outcome::Cleared;
+            Idle(0.5f);
+            if (cleared) {
+                ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+                ASSERT_TRUE(TapOnPanel(3, "Card/ClaimView/Claim"));
+            } else if (Panel() == MASTER_UI_PANEL::REVIVE) {
+                TapOnPanel(2, "Card/Skip");
+            } else if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) {
+                TapOnPanel(4, "Card/Return");
+            }
+            ASSERT_TRUE(LobbyReady());
+        }
+        if (!cleared) failed.push_back(stage);
+    }
+    EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelTest,
-                         ::testing::Values(LevelSet{"Tutorial", true}, LevelSet{"Normal", false}),
+                         ::testing::Values(LevelSet{"Tutorial", true, 0, 100}, LevelSet{"Normal001to020", false, 0, 20},
+                                           LevelSet{"Normal021to040", false, 20, 20}, LevelSet{"Normal041to060", false, 40, 20},
+                                           LevelSet{"Normal061to080", false, 60, 20}, LevelSet{"Normal081to100", false, 80, 20},
+                                           LevelSet{"Normal101to120", false, 100, 20}, LevelSet{"Normal121to136", false, 120, 100}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
