@@ -72,20 +72,27 @@ public:
         return m_knight.get();
     }
 
-    // The knight's body: his colliders tagged "Player" (the shield is not body).
+    // The knight's body: his colliders tagged "Player" (the shield is not body), measured
+    // once a frame.
     Box Body() const {
+        if (m_bodyFrame == Time::frameCount() && m_body.Valid()) return m_body;
         Box b;
         Player* k = Knight();
         if (!k) return b;
-        std::vector<Collider*> stack;
-        CollectColliders(k->transform(), stack);
-        for (Collider* c : stack) {
-            auto* box = dynamic_cast<BoxCollider*>(c);
-            if (box && c->gameObject().CompareTag("Player")) {
+        if (m_bodyParts.empty()) {
+            std::vector<Collider*> all;
+            CollectColliders(k->transform(), all);
+            for (Collider* c : all)
+                if (c->gameObject().CompareTag("Player")) m_bodyParts.emplace_back(c);
+        }
+        for (const Handle<Collider>& h : m_bodyParts) {
+            Collider* c = h.get();
+            if (!c || !c->enabled()) continue;
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
                 Box w = WorldBox(*box);
                 b.Add(w.lo);
                 b.Add(w.hi);
-            } else if (c->gameObject().CompareTag("Player")) {
+            } else {
                 Vector3 p = c->transform().position();
                 b.Add(p - Vector3(0.3f));
                 b.Add(p + Vector3(0.3f));
@@ -96,6 +103,8 @@ public:
             b.Add(p + Vector3(-0.4f, 0, -0.4f));
             b.Add(p + Vector3(0.4f, 1.8f, 0.4f));
         }
+        m_body = b;
+        m_bodyFrame = Time::frameCount();
         return b;
     }
 
@@ -147,6 +156,9 @@ public:
         for (const Handle<TrapCollider>& h : m_traps) {
             TrapCollider* tc = h.get();
             if (!tc) continue;
+            // Far above or below: nothing to read there yet.
+            const float ty = tc->transform().position().y;
+            if (ty < body.lo.y - 4 || ty > body.hi.y + 6) continue;
             auto* box = tc->gameObject().GetComponent<BoxCollider>();
             Trap* trap = tc->m_trap.get();
             if (!box || !box->enabled() || !trap) continue;
@@ -271,6 +283,9 @@ private:
     }
 
     mutable Handle<Player> m_knight;
+    mutable std::vector<Handle<Collider>> m_bodyParts;
+    mutable Box m_body;
+    mutable int m_bodyFrame = -1;
     mutable Handle<GameObject> m_flying;
     mutable Handle<SpriteRenderer> m_sign;
     Handle<LevelMgr> m_tower;
