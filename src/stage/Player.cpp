@@ -500,7 +500,9 @@ Routine Player::TutorialArrowDistanceCheck() {
         int stage = gMgr ? gMgr->_CurrentStage() : 0;
         if (stage != 2 && stage != 3) co_return;
         m_bTutorialArrowInRange = false;
-        if (GameObject* flying = GameObject::Find("Flying")) {
+        // A fallen knight has nothing to learn: a finger on the end panels must not stop time.
+        GameObject* flying = m_bIsDead ? nullptr : GameObject::Find("Flying");
+        if (flying) {
             Transform& list = flying->transform();
             for (int i = 0; i < list.childCount(); ++i) {
                 GameObject& child = list.GetChild(i)->gameObject();

@@ -740,6 +740,30 @@ TEST_F(PlayerTest, HoldingAsAnArrowNearsFreezesTimeInRealTimeAndTheReleaseThawsI
     EXPECT_FLOAT_EQ(overlay.alpha, 0);
 }
 
+// A finger held on the end panels with an arrow still close never stops time, and a
+// freeze that was on when the knight fell thaws.
+TEST_F(PlayerTest, TheLessonNeverFreezesTimeOverAFallenKnight) {
+    for (bool frozenFirst : {false, true}) {
+        SCOPED_TRACE(frozenFirst ? "frozen when he fell" : "falls, then the finger");
+        Restart();
+        GameMgr::getInstance()->SetStage(2);
+        StartClimb();
+        Player& p = Knight();
+        Arrow(p.transform().position() + Vector3(0, 3.5f, 0));
+        if (frozenFirst) {
+            Touch(true);
+            Keep(true, 0.6f);
+            ASSERT_FLOAT_EQ(Time::timeScale(), 0);
+        }
+        p.Dead();
+        Arrow(p.transform().position() + Vector3(0, 3.2f, 0));
+        Touch(true);
+        Keep(true, 1.0f);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+        EXPECT_FALSE(p.m_bTutorialArrowInRange);
+    }
+}
+
 TEST_F(PlayerTest, AnArrowCloseWhenTheHoldBeginsStopsTimeAtOnceAndThePressShakesArrowsOff) {
     GameMgr::getInstance()->SetStage(2);
     StartClimb();
