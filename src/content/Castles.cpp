@@ -1,4 +1,5 @@
 #include "content/Castles.h"
+#include "content/MeshKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +48,6 @@ float Jitter(int a, int b) {
     return static_cast<float>(h & 0xffff) / 65535.0f;
 }
 
-Matrix4 At(Vector3 p, Vector3 euler = {0, 0, 0}) {
-    return glm::translate(Matrix4(1.0f), p) * glm::mat4_cast(QuaternionFromEuler(euler));
-}
 
 void Add(Mesh& m, const MeshPtr& part, Vector3 p, Vector3 euler = {0, 0, 0}) { m.Append(*part, At(p, euler)); }
 

@@ -1,4 +1,5 @@
 #include "content/Enemies.h"
+#include "content/MeshKit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,9 +13,6 @@ struct Look {
     Color body, trim, legs, hat;
 };
 
-Matrix4 At(Vector3 p, Vector3 euler = {0, 0, 0}) {
-    return glm::translate(Matrix4(1.0f), p) * glm::mat4_cast(QuaternionFromEuler(euler));
-}
 
 GameObject& Part(GameObject& parent, const std::string& name, MeshPtr mesh, Vector3 pos, Vector3 euler = {0, 0, 0}) {
     GameObject& g = parent.CreateChild(name);
@@ -36,11 +34,6 @@ GameObject& Bone(GameObject& parent, const std::string& name, Vector3 pos, Vecto
     return g;
 }
 
-MeshPtr Join(std::initializer_list<std::pair<MeshPtr, Matrix4>> parts, const char* name) {
-    auto m = std::make_shared<Mesh>(name);
-    for (auto& [part, at] : parts) m->Append(*part, at);
-    return m;
-}
 
 // Legs, hips and spine of a figure of the given build; returns the spine bone.
 GameObject& Trunk(GameObject& root, const Look& l, float width, float height) {

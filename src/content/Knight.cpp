@@ -1,4 +1,5 @@
 #include "content/Knight.h"
+#include "content/MeshKit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -57,17 +58,7 @@ const BoneBody kBodies[] = {
 constexpr float kBoneAngularDrag = 0.6f;
 constexpr float kShieldMass = 1.5f;
 
-Matrix4 At(Vector3 p, Vector3 euler = {0, 0, 0}) {
-    return glm::translate(Matrix4(1.0f), p) * glm::mat4_cast(QuaternionFromEuler(euler));
-}
 
-MeshPtr Join(std::initializer_list<std::pair<MeshPtr, Matrix4>> parts, const char* name) {
-    auto m = std::make_shared<Mesh>(name);
-    for (auto& [part, at] : parts) m->Append(*part, at);
-    m->RecalculateNormals();
-    m->RecalculateBounds();
-    return m;
-}
 
 MeshPtr Box(Vector3 size, Color c) { return MeshBuilder::Box(size, c); }
 

@@ -1,4 +1,5 @@
 #include "content/Projectiles.h"
+#include "content/MeshKit.h"
 
 #include <cmath>
 
@@ -7,9 +8,6 @@
 namespace content {
 namespace {
 
-Matrix4 At(Vector3 p, Vector3 euler = {0, 0, 0}) {
-    return glm::translate(Matrix4(1.0f), p) * glm::mat4_cast(QuaternionFromEuler(euler));
-}
 
 // A ball of rings x segments faces, every face its own shade of the colour so the light reads.
 MeshPtr Ball(float radius, int rings, int segments, Color color, const char* name) {
@@ -34,13 +32,6 @@ MeshPtr Ball(float radius, int rings, int segments, Color color, const char* nam
     return m;
 }
 
-MeshPtr Join(std::initializer_list<std::pair<MeshPtr, Matrix4>> parts, const char* name) {
-    auto m = std::make_shared<Mesh>(name);
-    for (auto& [part, at] : parts) m->Append(*part, at);
-    m->RecalculateNormals();
-    m->RecalculateBounds();
-    return m;
-}
 
 }  // namespace
 

@@ -34,31 +34,6 @@ FollowCamera* MainFollow() {
     return cam ? cam->GetComponent<FollowCamera>() : nullptr;
 }
 
-// Tweens of one world coordinate of a transform, tied to it.
-TweenRef MoveY(Transform& t, float y, float duration) {
-    Transform* tp = &t;
-    return Tween::Float([tp] { return tp->position().y; },
-                        [tp](float v) {
-                            Vector3 p = tp->position();
-                            p.y = v;
-                            tp->SetPosition(p);
-                        },
-                        y, duration)
-        .SetTarget(t);
-}
-
-TweenRef LocalMoveX(Transform& t, float x, float duration) {
-    Transform* tp = &t;
-    return Tween::Float([tp] { return tp->localPosition().x; },
-                        [tp](float v) {
-                            Vector3 p = tp->localPosition();
-                            p.x = v;
-                            tp->SetLocalPosition(p);
-                        },
-                        x, duration)
-        .SetTarget(t);
-}
-
 TweenRef OrthoSize(Camera& cam, float size, float duration) {
     Camera* c = &cam;
     return Tween::Float([c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; }, size,
@@ -204,7 +179,7 @@ Routine Player::Dash(float t) {
     }
     if (move) {
         Tweens::Kill(&transform());
-        MoveY(transform(), y0 + m_fDashDistance + m_fFever * 0.75f, 0.1f);
+        Tween::MoveAxis(transform(), 1, y0 + m_fDashDistance + m_fFever * 0.75f, 0.1f);
     }
     if (t > 0.15f) {
         co_await WaitForSeconds(0.1f);
@@ -245,7 +220,7 @@ void Player::Block(Vector3 projPosition, float fKnockBack, ENEMY_CATEGORY catego
     if (m_bIsDead) return;  // a falling ragdoll is not pushed about by tweens
     if (m_bIsInvincible || m_bIsDash) return;
     Tweens::Kill(&transform());
-    MoveY(transform(), std::max(transform().position().y - fKnockBack, 0.0f), fKnockBack * 0.1f).SetEase(Ease::OutSine);
+    Tween::MoveAxis(transform(), 1, std::max(transform().position().y - fKnockBack, 0.0f), fKnockBack * 0.1f).SetEase(Ease::OutSine);
     if (fKnockBack >= 3) {
         StopCoroutine("StunParticle");
         StartCoroutine("StunParticle", StunParticle(fKnockBack * 0.1f));
@@ -310,7 +285,7 @@ void Player::FootHoldActivate() { m_bIsInsideFootHold = true; }
 
 void Player::FootholdMove(bool bToRight) {
     if (FollowCamera* f = MainFollow()) f->followVertical = false;
-    LocalMoveX(transform(), bToRight ? 1.45f : -1.45f, 0.5f);
+    Tween::LocalMoveAxis(transform(), 0, bToRight ? 1.45f : -1.45f, 0.5f);
 }
 
 // 11.
@@ -362,7 +337,7 @@ Routine Player::KillEffect(Handle<GameObject> objEnemy, bool bLastOne) {
     if (bLastOne) {
         Tween::Move(transform(), {transform().position().x, enemyPos.y, -2.4f}, 0.5f);
     } else {
-        MoveY(transform(), enemyPos.y, 0.5f);
+        Tween::MoveAxis(transform(), 1, enemyPos.y, 0.5f);
     }
     if (m_animator) m_animator->SetTrigger("attack");
     Camera* cam = Camera::main();

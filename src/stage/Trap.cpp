@@ -82,14 +82,7 @@ void SpearTrap::ActiveTrap(bool bStart) {
 void SpearTrap::MoveSpearZ(float z, float duration, Ease ease) {
     Transform* spear = MovingPart();
     if (!spear) return;
-    Tween::Float([spear] { return spear->localPosition().z; },
-                 [spear](float v) {
-                     Vector3 p = spear->localPosition();
-                     spear->SetLocalPosition(Vector3(p.x, p.y, v));
-                 },
-                 z, duration)
-        .SetEase(ease)
-        .SetTarget(*spear);
+    Tween::LocalMoveAxis(*spear, 2, z, duration).SetEase(ease);
 }
 
 Routine SpearTrap::TrapRoutine() {

@@ -973,6 +973,38 @@ TweenRef Tween::LocalMove(Transform& t, ::Vector3 end, float duration) {
                 t);
 }
 
+TweenRef Tween::MoveAxis(Transform& t, int axis, float end, float duration) {
+    if (axis < 0 || axis > 2) {
+        Log::Error("Tween::MoveAxis: axis {} is not 0, 1 or 2", axis);
+        return {};
+    }
+    Transform* p = &t;
+    return Bind(Float([p, axis] { return p->position()[axis]; },
+                      [p, axis](float v) {
+                          ::Vector3 q = p->position();
+                          q[axis] = v;
+                          p->SetPosition(q);
+                      },
+                      end, duration),
+                t);
+}
+
+TweenRef Tween::LocalMoveAxis(Transform& t, int axis, float end, float duration) {
+    if (axis < 0 || axis > 2) {
+        Log::Error("Tween::LocalMoveAxis: axis {} is not 0, 1 or 2", axis);
+        return {};
+    }
+    Transform* p = &t;
+    return Bind(Float([p, axis] { return p->localPosition()[axis]; },
+                      [p, axis](float v) {
+                          ::Vector3 q = p->localPosition();
+                          q[axis] = v;
+                          p->SetLocalPosition(q);
+                      },
+                      end, duration),
+                t);
+}
+
 TweenRef Tween::Scale(Transform& t, ::Vector3 end, float duration) {
     Transform* p = &t;
     return Bind(

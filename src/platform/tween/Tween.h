@@ -194,6 +194,10 @@ TweenRef Path(std::function<::Vector3()> get, std::function<void(const ::Vector3
 // is the transform, and a later SetTarget changes the target but not that tie.
 TweenRef Move(Transform& t, ::Vector3 end, float duration);       // world position
 TweenRef LocalMove(Transform& t, ::Vector3 end, float duration);  // local position
+// One coordinate (axis 0 x, 1 y, 2 z) of the world or local position; the other two are
+// read anew at every update, so another motion on them goes on.
+TweenRef MoveAxis(Transform& t, int axis, float end, float duration);
+TweenRef LocalMoveAxis(Transform& t, int axis, float end, float duration);
 TweenRef Scale(Transform& t, ::Vector3 end, float duration);      // local scale
 TweenRef Rotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest = true);       // world
 TweenRef LocalRotate(Transform& t, ::Vector3 endEulerDeg, float duration, bool shortest = true);  // local

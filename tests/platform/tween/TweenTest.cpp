@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TweenFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -482,6 +483,39 @@ TEST_F(TweenTest, CallbackReplacingItselfAndRestartingItsTween) {
     Step(1, 0.5f);
     EXPECT_EQ(rounds, 100);
     t.Kill();
+}
+
+}  // namespace
+
+namespace {
+
+// One coordinate moves; the others stay free for another motion at the same time (a climb
+// step up while the foothold turn slides sideways).
+TEST_F(TweenTest, OneCoordinateMovesAndLeavesTheOthersToOtherMotions) {
+    for (bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local" : "world");
+        GameObject& parent = GameObject::Create("Parent");
+        parent.transform().SetPosition(Vector3(10, 0, 0));
+        GameObject& g = parent.CreateChild("Mover");
+        Transform& t = g.transform();
+        t.SetLocalPosition(Vector3(1, 2, 3));
+        (local ? Tween::LocalMoveAxis(t, 1, 5, 1) : Tween::MoveAxis(t, 1, 5, 1)).SetEase(Ease::Linear);
+        Tween::LocalMoveAxis(t, 0, 3, 1).SetEase(Ease::Linear);
+        Step(60, kFrame);
+        EXPECT_NEAR(t.localPosition().x, 3, 1e-4f);
+        EXPECT_NEAR(local ? t.localPosition().y : t.position().y, 5, 1e-4f);
+        EXPECT_NEAR(t.localPosition().z, 3, 1e-4f);
+        Object::Destroy(parent);
+        Engine::RunFrames(1);
+    }
+}
+
+TEST_F(TweenTest, AnAxisOutsideXYZIsRefusedWithAnError) {
+    GameObject& g = GameObject::Create("Mover");
+    LogCapture log;
+    EXPECT_FALSE(Tween::MoveAxis(g.transform(), 3, 1, 1).IsActive());
+    EXPECT_FALSE(Tween::LocalMoveAxis(g.transform(), -1, 1, 1).IsActive());
+    EXPECT_EQ(log.At(LogLevel::Error).size(), 2u);
 }
 
 }  // namespace
