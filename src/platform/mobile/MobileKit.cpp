@@ -3,11 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <climits>
 #include <deque>
 #include <optional>
 
+#include "platform/app/App.h"
 #include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
@@ -274,6 +279,222 @@ Status OpenURL(const std::string& url) {
 
 const std::vector<std::string>& OpenedURLs() { return Opened(); }
 void ClearOpenedURLs() { Opened().clear(); }
+
+// --- toasts ---
+
+namespace {
+constexpr int kToastSortingOrder = INT_MAX - 2;  // under the dialogs: a toast never hides a question
+constexpr float kToastMaxWidth = 600;
+constexpr float kToastPadX = 36, kToastPadY = 22;
+constexpr float kToastBottom = 210;  // above the thumbs' usual buttons
+constexpr int kToastTextSize = 32;
+constexpr float kToastFade = 0.2f;
+constexpr Color kToastBack{0.12f, 0.10f, 0.09f, 0.86f};
+
+std::vector<std::string>& ToastLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+}  // namespace
+
+class ToastHost : public Behaviour<ToastHost> {
+public:
+    struct Entry {
+        std::string text;
+        float seconds;
+    };
+    std::deque<Entry> queue;
+    Handle<GameObject> view;
+    Handle<CanvasGroup> group;
+    float shownFor = 0, duration = 0;
+
+protected:
+    void Update() override {
+        if (view) {
+            shownFor += Time::unscaledDeltaTime();
+            if (CanvasGroup* g = group.get()) {
+                const float in = shownFor / kToastFade, out = (duration - shownFor) / kToastFade;
+                g->alpha = std::clamp(std::min(in, out), 0.0f, 1.0f);
+            }
+            if (shownFor < duration) return;
+            GameObject* v = view.get();
+            v->SetActive(false);
+            Object::Destroy(*v);
+            view = nullptr;
+        }
+        if (queue.empty()) return;
+        Entry e = std::move(queue.front());
+        queue.pop_front();
+        Show(e);
+    }
+
+private:
+    void Show(const Entry& e) {
+        const float inner = kToastMaxWidth - 2 * kToastPadX;
+        const float textW = std::min(inner, static_cast<float>(MeasureTextWidth(e.text, kToastTextSize)) + 4);
+        const float textH = TextHeight(e.text, kToastTextSize, inner);
+        GameObject& v = Style::Place(gameObject(), "Toast", {0, 0}, {textW + 2 * kToastPadX, textH + 2 * kToastPadY});
+        RectTransform& rt = *v.GetComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 0};
+        rt.anchoredPosition = {0, kToastBottom + rt.sizeDelta.y / 2};
+        Style::Rounded(v, kToastBack).raycastTarget = false;
+        CanvasGroup& g = v.AddComponent<CanvasGroup>();
+        g.alpha = 0;
+        g.blocksRaycasts = false;
+        g.interactable = false;
+        GameObject& l = UI::CreateElement(v, "Label");
+        l.GetComponent<RectTransform>()->Stretch();
+        Style::Label(l, e.text, kToastTextSize, Color::White());
+        view = &v;
+        group = &g;
+        shownFor = 0;
+        duration = e.seconds;
+    }
+};
+
+namespace {
+Handle<ToastHost>& ToastHostHandle() {
+    static Handle<ToastHost> host;
+    return host;
+}
+}  // namespace
+
+void ShowToast(const std::string& text, bool isLong) {
+    ToastLog().push_back(text);
+    Handle<ToastHost>& h = ToastHostHandle();
+    if (!h || h->gameObject().IsDestroyQueued()) {
+        GameObject& root = GameObject::Create("MobileToasts");
+        root.SetLayer(Layers::UI);
+        root.AddComponent<Canvas>().sortingOrder = kToastSortingOrder;
+        Object::DontDestroyOnLoad(root);
+        h = &root.AddComponent<ToastHost>();
+    }
+    h->queue.push_back({text, isLong ? 3.5f : 2.0f});
+}
+
+bool IsToastShown() {
+    ToastHost* h = ToastHostHandle().get();
+    return h && h->view;
+}
+
+const std::vector<std::string>& ToastsShown() { return ToastLog(); }
+void ClearToastsShown() { ToastLog().clear(); }
+
+// --- screenshot ---
+
+namespace {
+struct ScreenshotWait {
+    ScreenshotDone done;
+    bool owned = false;
+    std::weak_ptr<const void> owner;
+};
+
+std::vector<ScreenshotWait>& Screenshots() {
+    static std::vector<ScreenshotWait> waits;
+    return waits;
+}
+
+// Late in the frame, after the frame's own drawing: one picture answers every request
+// made so far. It is drawn on a screen of its own, so a window's back buffer is left alone.
+void TakeScreenshots() {
+    if (Screenshots().empty()) return;
+    std::vector<ScreenshotWait> waits;
+    waits.swap(Screenshots());
+    SpritePtr picture;
+    if (std::unique_ptr<RenderContext> ctx = RenderContext::CreateOffscreen()) {
+        App::DrawFrame(*ctx);
+        Image2D image = ctx->Capture();
+        if (image.width > 0) picture = std::make_shared<const Sprite>(std::move(image), "screenshot");
+    }
+    if (!picture) Log::Error("Screenshot: the screen could not be drawn");
+    for (ScreenshotWait& w : waits) {
+        if (w.owned && w.owner.expired()) continue;
+        w.done(picture);  // may ask for another one: that waits for the next frame
+    }
+}
+
+void EnqueueScreenshot(ScreenshotWait w) {
+    // Persistent: wired once for the process, through engine resets.
+    static const int s_hook = [] {
+        Engine::OnReset().Subscribe([] { Screenshots().clear(); });
+        return Engine::AddFrameHook(FrameSlot::Draw, [](float, float) { TakeScreenshots(); }, HookLife::Persistent);
+    }();
+    (void)s_hook;
+    if (!w.done) {
+        Log::Warning("Mobile::CaptureScreenshot without a function: ignored");
+        return;
+    }
+    Screenshots().push_back(std::move(w));
+}
+}  // namespace
+
+void CaptureScreenshot(ScreenshotDone done) { EnqueueScreenshot({std::move(done), false, {}}); }
+void CaptureScreenshot(ScreenshotDone done, const Component& owner) {
+    EnqueueScreenshot({std::move(done), true, owner.LifeToken()});
+}
+int PendingScreenshots() { return static_cast<int>(Screenshots().size()); }
+
+// --- share sheet ---
+
+namespace {
+std::vector<ShareItem>& ShareLog() {
+    static std::vector<ShareItem> log;
+    return log;
+}
+
+ShareResult AnswerShare(const ShareItem& item) {
+    const std::string answer = Settings::GetString("mobile.share_answer", "success");
+    if (answer == "cancel") return ShareResult::Cancelled;
+    if (answer != "success") {
+        if (answer != "fail") Log::Warning("mobile.share_answer \"{}\" is none of success, fail, cancel: the share fails", answer);
+        return ShareResult::Failed;
+    }
+    // What a friend would receive, kept where a tester can look at it.
+    static int s_count = 0;
+    const std::filesystem::path dir = Paths::DataDir() / "shares";
+    const std::string stem = fmt::format("share-{}-{}", static_cast<long long>(std::time(nullptr)), ++s_count);
+    if (item.image) {
+        Status st = SaveImagePNG(item.image->image(), dir / (stem + ".png"));
+        if (!st) {
+            Log::Error("Share: {}", st.error());
+            return ShareResult::Failed;
+        }
+    }
+    if (!item.text.empty() || !item.url.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::FILE* f = std::fopen((dir / (stem + ".txt")).string().c_str(), "wb");
+        const std::string body = item.text + "\n" + item.url + "\n";
+        bool ok = f != nullptr;
+        if (f) {
+            ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+            ok = std::fclose(f) == 0 && ok;
+        }
+        if (!ok) {
+            Log::Error("Share: cannot write {}", (dir / (stem + ".txt")).string());
+            return ShareResult::Failed;
+        }
+    }
+    return ShareResult::Success;
+}
+
+void StartShare(ShareItem item, ShareDone done, const Component* owner) {
+    ShareLog().push_back(item);
+    const float seconds = std::max(0.0f, Settings::GetFloat("mobile.share_seconds", 0.5f));
+    auto answer = [item = std::move(item), done = std::move(done)] {
+        const ShareResult r = AnswerShare(item);
+        Log::Info("Share sheet answered {}", r == ShareResult::Success ? "success" : r == ShareResult::Cancelled ? "cancelled" : "failed");
+        if (done) done(r);
+    };
+    if (owner) Time::DelayedCall(seconds, std::move(answer), *owner, true);
+    else Time::DelayedCall(seconds, std::move(answer), true);
+}
+}  // namespace
+
+void Share(ShareItem item, ShareDone done) { StartShare(std::move(item), std::move(done), nullptr); }
+void Share(ShareItem item, ShareDone done, const Component& owner) { StartShare(std::move(item), std::move(done), &owner); }
+const std::vector<ShareItem>& SharedItems() { return ShareLog(); }
+void ClearSharedItems() { ShareLog().clear(); }
 
 // --- style ---
 

@@ -1,6 +1,7 @@
 #pragma once
-// The mobile kit: in-game dialogs in the game's look, a delayed call and the system
-// browser. What a phone's native kit offers, drawn by us on a canvas above every panel.
+// The mobile kit: in-game dialogs and toasts in the game's look, a delayed call, the
+// system browser, a screenshot of the screen and the share sheet. What a phone's native
+// kit offers, drawn by us on a canvas above every panel.
 //
 // Dialogs are modal: a dimmed full-screen backdrop catches every touch behind them, and
 // they take the keys (Enter answers positive or OK, Escape negative or close). One shows
@@ -9,6 +10,7 @@
 // dialog or load a scene). Dialogs belong to the scene that was active when they were
 // asked for: a scene load that removes it drops them, open and queued, without a call.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,40 @@ Status OpenURL(const std::string& url);
 // The addresses asked for since the start (or the last clear), launched or not.
 const std::vector<std::string>& OpenedURLs();
 void ClearOpenedURLs();
+
+// A short notice near the bottom of the screen that catches no touch. Toasts show one
+// after another, as a phone's do, each for 3.5 s (long) or 2 s (short) of real time, and
+// outlive scene loads.
+void ShowToast(const std::string& text, bool isLong = false);
+bool IsToastShown();
+// The toasts asked for since the start (or the last clear), in order.
+const std::vector<std::string>& ToastsShown();
+void ClearToastsShown();
+
+// The screen as drawn at the end of this frame (the world and every canvas), at the
+// screen's logical size. done gets null when it cannot be drawn (logged). Tied to an
+// owner, the answer is dropped once the owner is gone.
+using ScreenshotDone = std::function<void(SpritePtr)>;
+void CaptureScreenshot(ScreenshotDone done);
+void CaptureScreenshot(ScreenshotDone done, const Component& owner);
+int PendingScreenshots();
+
+// The system share sheet with a text, an address and a picture (each may be empty).
+// The desktop stand-in answers after "mobile.share_seconds" (0.5) of real time with
+// "mobile.share_answer": "success" (the default; the item is written to the data
+// folder's shares/, and a failed write answers Failed), "fail" or "cancel".
+enum class ShareResult { Success, Failed, Cancelled };
+struct ShareItem {
+    std::string text;
+    std::string url;
+    SpritePtr image;
+};
+using ShareDone = std::function<void(ShareResult)>;
+void Share(ShareItem item, ShareDone done);
+void Share(ShareItem item, ShareDone done, const Component& owner);
+// The items handed to the sheet since the start (or the last clear), answered or not.
+const std::vector<ShareItem>& SharedItems();
+void ClearSharedItems();
 
 // The kit's look, shared with the game's screens so that they match.
 namespace Style {

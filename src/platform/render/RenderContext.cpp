@@ -768,6 +768,19 @@ Image2D RenderContext::Capture() const {
     return img;
 }
 
+Status SaveImagePNG(const Image2D& image, const std::filesystem::path& file) {
+    if (image.width <= 0 || image.height <= 0) return Status::Fail("Cannot save " + file.string() + ": the image is empty");
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return Status::Fail("Cannot save " + file.string() + ": " + SDL_GetError());
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) return Status::Fail("Cannot save " + file.string() + ": " + IMG_GetError());
+    return {};
+}
+
 Status RenderContext::ReadPixels(const Rect& r, PixelReadback& out) {
     const SDL_Rect screen{0, 0, kLogicalWidth, kLogicalHeight};
     SDL_Rect want = ToSdl(r), logical;

@@ -24,6 +24,9 @@ enum class BlendMode { None, Blend, Add };
 
 // Pixels read back from the picture for work off the main thread: 0xAARRGGBB words, the
 // backend's own order, so the read is a plain copy. Rows from the top.
+// An image in our layout written as PNG (the folder is made when missing).
+Status SaveImagePNG(const Image2D& image, const std::filesystem::path& file);
+
 struct PixelReadback {
     int width = 0;
     int height = 0;

@@ -2,6 +2,11 @@
 
 #include "platform/locale/Localization.h"
 
+#include <fstream>
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
 namespace {
 
 TEST(LocalizationTest, TranslatesInTheCurrentLanguage) {
@@ -24,6 +29,59 @@ TEST(LocalizationTest, TranslatesInTheCurrentLanguage) {
     Localization::SetCurrentLanguage("Korean");
     EXPECT_EQ(Localization::Translate("Lobby/Start"), std::nullopt);
     Localization::SetCurrentLanguage("Simplified Chinese");
+}
+
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(LocalizationTest, TermTableFillsEveryLanguageAndSkipsNotesAndEmptyCells) {
+    const auto dir = MakeTempDir("terms");
+    const auto file = dir / "terms.csv";
+    WriteFile(file,
+              "Term,Simplified Chinese,English,Note\n"
+              "T/Hello,你好,Hello,a greeting\n"
+              "T/Only,只有中文,,no English yet\n"
+              "T/Lines,\"第一行\n第二行\",\"one, two\",\n");
+    ASSERT_TRUE(Localization::LoadTable(file));
+    EXPECT_EQ(Localization::Get("T/Hello"), "你好");
+    EXPECT_EQ(Localization::Get("T/Lines"), "第一行\n第二行");
+    Localization::SetCurrentLanguage("English");
+    EXPECT_EQ(Localization::Get("T/Lines"), "one, two");
+    EXPECT_EQ(Localization::Translate("T/Only"), std::nullopt);  // an empty cell is no translation
+    EXPECT_EQ(Localization::Get("T/Only"), "T/Only");
+    Localization::SetCurrentLanguage("Note");
+    EXPECT_EQ(Localization::Translate("T/Hello"), std::nullopt);  // the note column is no language
+    Localization::SetCurrentLanguage("Simplified Chinese");
+}
+
+TEST(LocalizationTest, BadTablesAreRefusedWithTheirReason) {
+    const auto dir = MakeTempDir("terms");
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file at all
+        const char* reason;
+    } cases[] = {
+        {"missing", nullptr, "Cannot read"},
+        {"no term column", "Key,English\nA,a\n", "\"Term\""},
+        {"broken quotes", "Term,English\nA,\"open\n", "line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / (std::string(c.name) + ".csv");
+        if (c.text) WriteFile(file, c.text);
+        Status st = Localization::LoadTable(file);
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.error().find(c.reason), std::string::npos) << st.error();
+    }
+}
+
+TEST(LocalizationTest, MissingTermShowsItsNameAndWarnsOnce) {
+    LogCapture capture;
+    EXPECT_EQ(Localization::Get("T/NeverWritten"), "T/NeverWritten");
+    EXPECT_EQ(Localization::Get("T/NeverWritten"), "T/NeverWritten");
+    EXPECT_EQ(capture.Count(LogLevel::Warning, {"T/NeverWritten"}), 1);
 }
 
 }  // namespace

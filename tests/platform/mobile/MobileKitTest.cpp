@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/base/Paths.h"
+#include "platform/base/Settings.h"
 #include "platform/mobile/MobileKit.h"
 #include "platform/render/RenderContext.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -22,6 +28,8 @@ protected:
         SceneManager::RegisterScene("B", [](Scene& s) { s.CreateRoot("B"); });
         ASSERT_NE(SceneManager::LoadScene("A"), nullptr);
         Mobile::ClearOpenedURLs();
+        Mobile::ClearToastsShown();
+        Mobile::ClearSharedItems();
     }
     void TearDown() override {
         Engine::Reset();
@@ -288,6 +296,182 @@ TEST_F(MobileKitTest, TheDialogDrawsItsPanelAndButtonsInTheMiddle) {
     EXPECT_LT(pos.b, 0.3f);
     Color neg = at(ButtonAt("Negative") + Vector2(0, 40));
     EXPECT_GT(neg.b, neg.r);
+}
+
+
+// The shown toast's text, or empty.
+std::string ToastText() {
+    GameObject* root = GameObject::Find("MobileToasts");
+    if (!root) return {};
+    for (Text* t : root->GetComponentsInChildren<Text>())
+        if (t->gameObject().activeInHierarchy()) return t->text;
+    return {};
+}
+
+TEST_F(MobileKitTest, ToastsShowInTurnForTheirRealTimeAndOutliveASceneLoad) {
+    Mobile::ShowToast("5 秒后强制退出");          // short: 2 s
+    Mobile::ShowToast("恭喜您认证成功！", true);  // long: 3.5 s, after the first
+    EXPECT_EQ(Mobile::ToastsShown(), (std::vector<std::string>{"5 秒后强制退出", "恭喜您认证成功！"}));
+    Time::SetTimeScale(0);  // a paused game still shows its notices
+    Engine::RunFrames(2);
+    EXPECT_EQ(ToastText(), "5 秒后强制退出");
+    ASSERT_NE(SceneManager::LoadScene("B"), nullptr);
+    Engine::RunFrames(60 * 2);
+    EXPECT_EQ(ToastText(), "恭喜您认证成功！");
+    Engine::RunFrames(60 * 3);
+    EXPECT_TRUE(Mobile::IsToastShown());
+    Engine::RunFrames(40);
+    EXPECT_FALSE(Mobile::IsToastShown());
+    EXPECT_EQ(ToastText(), "");
+    Time::SetTimeScale(1);
+
+    // Near the bottom, inside the screen, and no obstacle to a press.
+    Mobile::ShowToast("这是一条很长很长的提示，它需要换行才能放进屏幕里面，不能被截断也不能超出边框");
+    Engine::RunFrames(15);
+    GameObject* root = GameObject::Find("MobileToasts");
+    ASSERT_NE(root, nullptr);
+    for (RectTransform* rt : root->GetComponentsInChildren<RectTransform>()) {
+        if (rt->gameObject().name() != "Toast") continue;
+        const Rect r = rt->WorldRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, 720);
+        EXPECT_LT(r.y, 400);
+        EXPECT_FALSE(UI::IsOverGraphic({r.x + r.width / 2, r.y + r.height / 2}));
+    }
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    ctx->Clear(Color(0.55f, 0.75f, 0.9f, 1));
+    UI::DrawAll(*ctx);
+    EXPECT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/mobile_toast.png").ok());
+}
+
+TEST_F(MobileKitTest, AScreenshotIsTheFrameAsDrawnAndOwnersThatWentGetNoAnswer) {
+    GameObject& canvas = GameObject::Create("Shot");
+    canvas.SetLayer(Layers::UI);
+    canvas.AddComponent<Canvas>();
+    GameObject& red = UI::CreateElement(canvas, "Red");
+    red.GetComponent<RectTransform>()->Stretch();
+    red.AddComponent<Image>().color = Color(1, 0, 0, 1);
+
+    SpritePtr got;
+    int calls = 0, chained = 0, owned = 0;
+    GameObject& owner = GameObject::Create("Owner");
+    Canvas& ownerPart = owner.AddComponent<Canvas>();
+    Mobile::CaptureScreenshot([&](SpritePtr s) {
+        got = s;
+        ++calls;
+        // Asked from inside an answer: it waits for the next frame's picture, by which
+        // time an owner destroyed now is gone.
+        Mobile::CaptureScreenshot([&](SpritePtr s2) { chained += s2 != nullptr; });
+        Mobile::CaptureScreenshot([&](SpritePtr) { ++owned; }, ownerPart);
+        Object::Destroy(owner);
+    });
+    EXPECT_EQ(Mobile::PendingScreenshots(), 1);
+    Engine::RunFrames(1);
+    ASSERT_EQ(calls, 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->width(), RenderContext::kLogicalWidth);
+    EXPECT_EQ(got->height(), RenderContext::kLogicalHeight);
+    const Color mid = UnpackColor(got->image().At(360, 640));
+    EXPECT_GT(mid.r, 0.9f);
+    EXPECT_LT(mid.g, 0.1f);
+    EXPECT_EQ(chained, 0);
+    EXPECT_EQ(Mobile::PendingScreenshots(), 2);
+    Engine::RunFrames(1);
+    EXPECT_EQ(chained, 1);
+    EXPECT_EQ(owned, 0);
+    EXPECT_EQ(calls, 1);
+
+    // A reset drops what was asked of the old world.
+    Mobile::CaptureScreenshot([&](SpritePtr) { ++calls; });
+    Engine::Reset();
+    EXPECT_EQ(Mobile::PendingScreenshots(), 0);
+    Engine::RunFrames(1);
+    EXPECT_EQ(calls, 1);
+}
+
+class MobileShareTest : public MobileKitTest {
+protected:
+    void SetUp() override {
+        MobileKitTest::SetUp();
+        m_data = MakeTempDir("share");
+        Paths::SetDataDir(m_data);
+        Settings::SetString("mobile.share_answer", "success");
+        Settings::SetString("mobile.share_seconds", "0.5");
+    }
+    void TearDown() override {
+        Settings::Clear();
+        MobileKitTest::TearDown();
+    }
+    std::filesystem::path m_data;
+};
+
+TEST_F(MobileShareTest, TheSheetAnswersAsSetAndKeepsWhatWasShared) {
+    struct Case {
+        const char* answer;
+        Mobile::ShareResult want;
+        bool kept;
+    } cases[] = {
+        {"success", Mobile::ShareResult::Success, true},
+        {"fail", Mobile::ShareResult::Failed, false},
+        {"cancel", Mobile::ShareResult::Cancelled, false},
+        {"maybe", Mobile::ShareResult::Failed, false},  // a typo never reads as success
+    };
+    Image2D img(8, 4, Color(0, 0, 1, 1));
+    auto picture = std::make_shared<const Sprite>(std::move(img));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove_all(m_data / "shares");
+        Settings::SetString("mobile.share_answer", c.answer);
+        int calls = 0;
+        Mobile::ShareResult got{};
+        Mobile::Share({"通关失败了,快来帮帮我", "https://img.example/run.gif", picture}, [&](Mobile::ShareResult r) {
+            got = r;
+            ++calls;
+        });
+        Time::SetTimeScale(0);  // real time: a paused game still gets its answer
+        Engine::RunFrames(20);
+        EXPECT_EQ(calls, 0);
+        Engine::RunFrames(20);
+        Time::SetTimeScale(1);
+        ASSERT_EQ(calls, 1);
+        EXPECT_EQ(got, c.want);
+        int png = 0, txt = 0;
+        std::string text;
+        if (std::filesystem::exists(m_data / "shares"))
+            for (const auto& e : std::filesystem::directory_iterator(m_data / "shares")) {
+                png += e.path().extension() == ".png";
+                if (e.path().extension() == ".txt") {
+                    ++txt;
+                    std::ifstream in(e.path());
+                    text.assign(std::istreambuf_iterator<char>(in), {});
+                }
+            }
+        EXPECT_EQ(png, c.kept ? 1 : 0);
+        EXPECT_EQ(txt, c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(text, "通关失败了,快来帮帮我\nhttps://img.example/run.gif\n");
+        }
+    }
+    EXPECT_EQ(Mobile::SharedItems().size(), 4u);
+}
+
+TEST_F(MobileShareTest, AFailedWriteAnswersFailedAndAGoneOwnerHearsNothing) {
+    // shares/ cannot be made: a file stands in its place.
+    std::ofstream(m_data / "shares") << "x";
+    LogCapture log;
+    Mobile::ShareResult got = Mobile::ShareResult::Success;
+    Mobile::Share({"", "", std::make_shared<const Sprite>(Image2D(2, 2, Color::White()))},
+                  [&](Mobile::ShareResult r) { got = r; });
+    GameObject& owner = GameObject::Create("Owner");
+    int owned = 0;
+    Mobile::Share({"t", "u", nullptr}, [&](Mobile::ShareResult) { ++owned; }, owner.AddComponent<Canvas>());
+    Object::Destroy(owner);
+    Engine::RunFrames(40);
+    EXPECT_EQ(got, Mobile::ShareResult::Failed);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Share"));
+    EXPECT_FALSE(log.HasContaining(LogLevel::Log, "answered success"));
+    EXPECT_EQ(owned, 0);
 }
 
 }  // namespace
