@@ -23,8 +23,10 @@ namespace {
 // ---- tuning ----
 const Vector3 kBlockColliderSize(2.9f, 2.5f, 2.9f);  // the body of a block
 const Vector3 kBlockColliderCenter(0, 1.25f, 0);
-const Vector3 kGroundColliderSize(80, 2, 40);  // its top at y 0, under the tower's foot
-const Vector3 kGroundColliderCenter(0, -1, 0);
+// Its top at y 0, under the tower's foot; deep, so that what falls from the top of a
+// tall tower (over 70 m/s) cannot pass through it within one step.
+const Vector3 kGroundColliderSize(80, 30, 40);
+const Vector3 kGroundColliderCenter(0, -15, 0);
 // The knight's body enters this when he steps onto a foothold or the top.
 const Vector3 kFootholdTriggerSize(5.4f, 1.2f, 5.4f);
 const Vector3 kFootholdTriggerCenter(0, 0.6f, 0);

@@ -22,6 +22,9 @@ constexpr float kStuckOffset = 0.1f;
 constexpr float kDetachDelay = 0.02f;  // real seconds after the press
 const Vector3 kDetachVelocity(-2, 1, 0);
 constexpr float kDetachSpin = 30.0f;
+// Far under the grass, out of every view: a projectile that fell off the world rests
+// there until it is despawned, instead of falling (and being simulated) for the rest of the run.
+constexpr float kRestBelowY = -50.0f;
 }  // namespace
 
 void Projectile::Awake() {
@@ -226,6 +229,12 @@ Routine Projectile::DetachFromShieldRoutine() {
         rb->SetVelocity(kDetachVelocity);
         rb->AddTorque(Velmor::Utilities::RandomNormalVector() * kDetachSpin, ForceMode::Impulse);
     }
+}
+
+void Projectile::FixedUpdate() {
+    Rigidbody* rb = m_rigidBody.get();
+    if (!rb || rb->isKinematic() || transform().position().y >= kRestBelowY || rb->IsSleeping()) return;
+    rb->Sleep();
 }
 
 void Projectile::Despawn() { ObjectPool::Despawn(gameObject()); }

@@ -49,6 +49,7 @@ protected:
     void Awake() override;
     void OnSpawned() override;
     void OnDespawned() override {}
+    void FixedUpdate() override;
 
 private:
     Routine CollisionCheckRoutine();

@@ -123,11 +123,17 @@ public:
         const Box body = Body();
         if (!flying || !body.Valid()) return false;
         Transform& list = flying->transform();
-        for (int i = 0; i < list.childCount(); ++i) {
+        const int n = list.childCount();
+        if (static_cast<int>(m_thrown.size()) != n) m_thrown.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
             GameObject& g = list.GetChild(i)->gameObject();
-            auto* p = g.GetComponent<Projectile>();
-            auto* rb = g.GetComponent<Rigidbody>();
-            if (!g.activeInHierarchy() || !p || !p->_IsFlying() || !rb) continue;
+            // Looked up once a projectile: every throw of a run stays under the holder.
+            Thrown& seen = m_thrown[static_cast<size_t>(i)];
+            if (seen.object.get() != &g) seen = {&g, g.GetComponent<Projectile>(), g.GetComponent<Rigidbody>()};
+            Projectile* p = seen.projectile.get();
+            Rigidbody* rb = seen.body.get();
+            // What falls is out of the game; what flies comes straight on.
+            if (!p || !rb || rb->useGravity() || !g.activeInHierarchy() || !p->_IsFlying()) continue;
             const Vector3 pos = g.transform().position();
             const Vector3 v = rb->velocity();
             if (ToFigure(pos, body) < nearRadius) return true;
@@ -276,6 +282,12 @@ public:
     }
 
 private:
+    struct Thrown {
+        Handle<GameObject> object;
+        Handle<Projectile> projectile;
+        Handle<Rigidbody> body;
+    };
+    mutable std::vector<Thrown> m_thrown;
     static void CollectColliders(Transform& t, std::vector<Collider*>& out) {
         for (Collider* c : t.gameObject().GetComponents<Collider>())
             if (c->enabled() && !c->isTrigger()) out.push_back(c);

@@ -220,4 +220,31 @@ TEST_F(ProjectileTest, DespawnReturnsToThePoolOnceAndASpawnStartsAfresh) {
     EXPECT_NEAR(again.transform().position().y, 5, 0.01f) << "no gravity in flight";
 }
 
+TEST_F(ProjectileTest, OneThatFellOffTheWorldRestsOutOfSightUntilDespawned) {
+    // Thrown and knocked off well under the grass: it falls past every view and stops
+    // there, still the pool's, instead of falling (and costing a physics body) for ever.
+    Box("Target", "Shield", Layers::Player, {3, -40, 0});
+    Projectile& p = Throw(ENEMY_CATEGORY::BULKY, {0, -40, 0});
+    ASSERT_TRUE(RunUntilHit(p));
+    RunFor(3.0f);
+    EXPECT_TRUE(p.m_rigidBody->IsSleeping());
+    const float y = p.transform().position().y;
+    EXPECT_LT(y, -50.0f);
+    EXPECT_GT(y, -60.0f);
+    RunFor(1.0f);
+    EXPECT_FLOAT_EQ(p.transform().position().y, y);
+    EXPECT_TRUE(ObjectPool::IsSpawned(p.gameObject()));
+    EXPECT_EQ(p.transform().parent(), &Flying());
+
+    // The pool's next throw of it flies as any other.
+    GameObject& obj = p.gameObject();
+    p.Despawn();
+    Engine::RunFrames(1);
+    Projectile& again = Throw(ENEMY_CATEGORY::BULKY, {0, 5, 0});
+    ASSERT_EQ(&again.gameObject(), &obj);
+    RunFor(0.2f);
+    EXPECT_FALSE(again.m_rigidBody->IsSleeping());
+    EXPECT_NEAR(again.m_rigidBody->velocity().x, 10, 0.01f);
+}
+
 }  // namespace

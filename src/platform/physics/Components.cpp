@@ -179,6 +179,10 @@ void Rigidbody::WakeUp() {
     if (m_slot.id) ps::WakeBody(m_slot.id);
 }
 
+void Rigidbody::Sleep() {
+    if (m_slot.id) ps::SleepBody(m_slot.id);
+}
+
 // ---- joints ----
 
 Joint::~Joint() {

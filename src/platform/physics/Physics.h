@@ -142,6 +142,9 @@ public:
     Quaternion rotation() const;
     bool IsSleeping() const;
     void WakeUp();
+    // At rest until touched, pushed or moved by the game (no gravity meanwhile); a kinematic
+    // body is left alone.
+    void Sleep();
 
 protected:
     void OnEnable() override;

@@ -39,6 +39,7 @@ void AddBodyForce(uint32_t id, const Vector3& f, ForceMode mode, bool torque, co
 bool BodyPose(uint32_t id, Vector3& pos, Quaternion& rot);
 bool BodySleeping(uint32_t id);
 void WakeBody(uint32_t id);
+void SleepBody(uint32_t id);
 
 uint32_t AddJoint(Joint& j, int type);  // 0 hinge, 1 cone-twist
 void JointChanged(uint32_t id, bool limitsOnly);

@@ -670,14 +670,27 @@ void SyncForQuery() {
     SyncStructure();
 }
 
+void ClampSpin(const BodyRec& b) {
+    btRigidBody& body = *b.body;
+    const float maxW = b.rb->maxAngularVelocity();
+    const btVector3 ang = body.getAngularVelocity();
+    if (maxW >= 0 && ang.length2() > maxW * maxW) body.setAngularVelocity(ang * (maxW / ang.length()));
+}
+
+// Before a step as well as after it: a torque impulse given since the last step would
+// otherwise spin the body at its full rate through the step, and a contact at such a rim
+// speed flings it away at thousands of metres a second.
+void ClampSpinBeforeStep() {
+    for (BodyRec* b : W().bodyList)
+        if (!b->rb->isKinematic() && b->body->isActive()) ClampSpin(*b);
+}
+
 void WriteBack() {
     World& w = W();
     for (BodyRec* b : w.bodyList) {
         btRigidBody& body = *b->body;
         if (b->rb->isKinematic() || !body.isActive()) continue;
-        float maxW = b->rb->maxAngularVelocity();
-        btVector3 ang = body.getAngularVelocity();
-        if (maxW >= 0 && ang.length2() > maxW * maxW) body.setAngularVelocity(ang * (maxW / ang.length()));
+        ClampSpin(*b);
         const btTransform& t = body.getWorldTransform();
         Transform& tr = b->rb->transform();
         tr.SetPosition(FromBt(t.getOrigin()));
@@ -942,6 +955,15 @@ void WakeBody(uint32_t id) {
     if (btRigidBody* b = LiveBody(id)) b->activate(true);
 }
 
+void SleepBody(uint32_t id) {
+    btRigidBody* b = LiveBody(id);
+    // Kinematic bodies follow their transforms and never sleep.
+    if (!b || b->isKinematicObject()) return;
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setActivationState(ISLAND_SLEEPING);
+}
+
 uint32_t AddJoint(Joint& j, int type) {
     World& w = W();
     auto r = std::make_unique<JointRec>();
@@ -1015,6 +1037,7 @@ void Step(float dt) {
     if (!(dt > 0)) return;
     w.stepping = true;
     SyncAll();
+    ClampSpinBeforeStep();
     w.world.stepSimulation(dt, 0, dt);
     WriteBack();
     ScanContacts();

@@ -36,6 +36,9 @@ public:
 
     // World bounds of the mesh (empty at the position without one).
     Bounds bounds() const;
+    // Called by each camera that is about to draw it: a renderer that makes its mesh
+    // (skinning) makes it here, so nothing is made for a frame that nobody draws.
+    virtual void PrepareToDraw() {}
 
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer& o);

@@ -450,7 +450,10 @@ void Draw(RenderContext& ctx, Camera& cam) {
     f.sub = 0;
     auto seen = [&](const Component& c) { return c.isActiveAndEnabled() && (v.mask & Layers::Mask(c.gameObject().layer())); };
     for (MeshRenderer* r : RenderList<MeshRenderer>::Items())
-        if (seen(*r)) CollectMesh(f, v, *r);
+        if (seen(*r)) {
+            r->PrepareToDraw();
+            CollectMesh(f, v, *r);
+        }
     for (SpriteRenderer* r : RenderList<SpriteRenderer>::Items())
         if (seen(*r)) CollectSprite(f, v, *r);
     for (ParticleSystem* r : RenderList<ParticleSystem>::Items())

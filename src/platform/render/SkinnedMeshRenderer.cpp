@@ -17,8 +17,6 @@ void SkinnedMeshRenderer::OnEnable() {
     Bake(true);
 }
 
-void SkinnedMeshRenderer::LateUpdate() { Bake(); }
-
 bool SkinnedMeshRenderer::Bake(bool force) {
     auto* filter = GetComponent<MeshFilter>();
     if (!filter) {

@@ -1,8 +1,10 @@
 #pragma once
 // Rigid skinning: a renderer whose mesh is made of parts that each follow a bone (a
-// transform anywhere in the scene). Each late update, when a bone or the renderer moved,
-// the parts are carried through their bones into the renderer's own space and written as
-// one mesh into the MeshFilter on the same object, which then draws as any mesh does.
+// transform anywhere in the scene). When a camera draws it (or the baked mesh is asked
+// for), and a bone or the renderer moved since the last time, the parts are carried
+// through their bones into the renderer's own space and written as one mesh into the
+// MeshFilter on the same object, which then draws as any mesh does. A headless run that
+// draws nothing bakes nothing.
 // It is a MeshRenderer, so its material is set and swapped the same way.
 //
 //   auto& skin = body.AddComponent<SkinnedMeshRenderer>();   // beside a MeshFilter
@@ -21,15 +23,20 @@ public:
         Matrix4 offset{1.0f};     // mesh space to bone space
     };
 
-    // Joins the mesh at the next late update (or Bake).
+    // Joins the mesh at the next bake.
     void AddPart(MeshPtr mesh, Transform& bone, const Matrix4& offset = Matrix4(1.0f));
     const std::vector<Part>& parts() const { return m_parts; }
 
     // Writes the posed mesh now (when something moved since the last bake, or force).
     // False without a MeshFilter beside it (logged once).
     bool Bake(bool force = false);
-    // The mesh the parts were baked into (null before the first bake).
-    const MeshPtr& bakedMesh() const { return m_baked.v; }
+    // The mesh of the parts as the bones stand now (baked first when they moved); null
+    // without a MeshFilter.
+    const MeshPtr& bakedMesh() const {
+        const_cast<SkinnedMeshRenderer*>(this)->Bake();
+        return m_baked.v;
+    }
+    void PrepareToDraw() override { Bake(); }
 
     SkinnedMeshRenderer() = default;
     SkinnedMeshRenderer(const SkinnedMeshRenderer& o) : Behaviour<SkinnedMeshRenderer, MeshRenderer>(o), m_parts(o.m_parts) {}
@@ -37,7 +44,6 @@ public:
 
 protected:
     void OnEnable() override;
-    void LateUpdate() override;
 
 private:
     std::vector<Part> m_parts;

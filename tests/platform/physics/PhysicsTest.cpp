@@ -363,6 +363,33 @@ TEST_P(WakeTable, SleepingBodyFallsWhenItsFloorGoes) {
     EXPECT_LT(ball.transform().position().y, 0.0f);
 }
 
+TEST_F(PhysicsTest, ABodyPutToSleepInTheAirStaysUntilPushedOrMoved) {
+    GameObject& ball = Ball("Ball", {0, 5, 0}, 0.5f, false, true);
+    auto* rb = ball.GetComponent<Rigidbody>();
+    Steps(10);
+    ASSERT_LT(rb->velocity().y, -1.0f);
+    rb->Sleep();
+    const float y = ball.transform().position().y;
+    Steps(100);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_FLOAT_EQ(ball.transform().position().y, y);
+    EXPECT_FLOAT_EQ(glm::length(rb->velocity()), 0.0f);
+
+    rb->SetVelocity({0, 1, 0});  // a push wakes it, and gravity takes over again
+    Steps(60);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(ball.transform().position().y, y - 1);
+
+    rb->Sleep();
+    ball.transform().SetPosition({0, 20, 0});  // a move by the game wakes it too
+    Steps(10);
+    EXPECT_LT(ball.transform().position().y, 20.0f);
+
+    rb->SetIsKinematic(true);
+    rb->Sleep();  // kinematic: left to its transform
+    EXPECT_FALSE(rb->IsSleeping());
+}
+
 INSTANTIATE_TEST_SUITE_P(Physics, WakeTable, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Disabled" : "MovedAway"; });
 
@@ -411,12 +438,32 @@ TEST_F(PhysicsTest, ImpulseIsImmediateAndForceIsClearedAfterAStep) {
     EXPECT_NEAR(rb->velocity().y, 2.0f + 200 / 4.0f * kDt, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ATorqueImpulseOnACrateAgainstTheFloorDoesNotFlingIt) {
+    // The clamp holds through the step too: spun at the impulse's full rate, the crate's
+    // corners would strike the floor at thousands of metres a second.
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto& rb = crate.AddComponent<Rigidbody>();
+    Steps(5);
+    rb.SetVelocity({-3, 0, 0});
+    rb.AddTorque({0, 0, 5000}, ForceMode::Impulse);
+    float fastest = 0;
+    for (int i = 0; i < 30; ++i) {
+        Physics::Step(kDt);
+        fastest = std::max(fastest, glm::length(rb.velocity()));
+    }
+    EXPECT_LT(fastest, 15.0f);
+    EXPECT_LT(crate.transform().position().y, 3.0f);
+}
+
 TEST_F(PhysicsTest, TorqueImpulseSpinIsClampedAndDragSlows) {
     GameObject& g = Ball("Arrow", {0, 0, 0}, 0.2f, false, false);
     auto* rb = g.GetComponent<Rigidbody>();
     rb->AddTorque({0, 0, 5000}, ForceMode::Impulse);
     Physics::Step(kDt);
-    EXPECT_NEAR(glm::length(rb->angularVelocity()), rb->maxAngularVelocity(), 1e-3f);
+    // Clamped before the step, then slowed a little by the step's angular drag.
+    EXPECT_LE(glm::length(rb->angularVelocity()), rb->maxAngularVelocity() + 1e-3f);
+    EXPECT_GT(glm::length(rb->angularVelocity()), rb->maxAngularVelocity() * 0.99f);
     rb->SetVelocity({10, 0, 0});
     rb->SetDrag(5);
     Steps(50);  // one second

@@ -5,6 +5,7 @@
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/SceneDraw.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "support/LogCapture.h"
 
@@ -97,6 +98,29 @@ TEST_F(SkinnedMeshRendererTest, BakesOnlyWhenABoneOrTheRendererMoved) {
     Engine::RunFrames(1);
     EXPECT_NE(f.skin->bakedMesh()->version(), v1);
     ExpectNear(BakedCenter(*f.skin, 0), {1, -2, 0});
+}
+
+TEST_F(SkinnedMeshRendererTest, FramesThatNobodyDrawsBakeNothingAndACameraBakesFirst) {
+    Figure f = MakeFigure();
+    Engine::RunFrames(1);
+    MeshFilter& filter = *f.skin->GetComponent<MeshFilter>();
+    ASSERT_NE(filter.mesh, nullptr);
+    const MeshPtr mesh = filter.mesh;
+    (void)f.skin->bakedMesh();
+    const uint64_t v0 = mesh->version();
+    f.boneB->SetLocalPosition({0, 3, 0});
+    Engine::RunFrames(5);  // headless: nothing draws
+    EXPECT_EQ(mesh->version(), v0);
+
+    GameObject& camObj = GameObject::Create("Cam");
+    camObj.transform().SetPosition({0, 1, -10});
+    camObj.AddComponent<Camera>();
+    Engine::RunFrames(1);
+    auto ctx = RenderContext::CreateOffscreen();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_TRUE(SceneDraw::DrawCameras(*ctx));
+    EXPECT_NE(mesh->version(), v0);
+    ExpectNear(BakedCenter(*f.skin, 1), {1, 2.5f, 0});
 }
 
 TEST_F(SkinnedMeshRendererTest, APartWhoseBoneIsGoneIsLeftOut) {
