@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
                         ->check(WholeNumber<uint32_t>("a whole number from 0 to 4294967295"));
     cli.add_option("--data-dir", dataDir, "Folder of the saved progress and settings (default: $XDG_DATA_HOME/parrox)");
     cli.add_option("--screenshot", options.screenshot, "Save the last drawn frame as PNG at exit");
+    cli.add_option("--script", options.script,
+                   "Play an input script (taps, holds, keys, screenshots; see docs/screens.txt); "
+                   "without --frames or --seconds the run ends with it");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOpt) options.seed = seed;
 

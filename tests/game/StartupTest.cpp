@@ -218,6 +218,29 @@ TEST_F(ProgramTest, ABadFlagValueGetsAShortMessageNamingTheFlag) {
     }
 }
 
+TEST_F(ProgramTest, AnInputScriptPlaysHeadlessSavesItsShotsAndEndsTheRun) {
+    const auto shot = m_dir / "lobby.png";
+    std::ofstream(m_dir / "play.txt") << "# to the lobby, then a picture\nsleep 4\nshot " << (m_dir / "lobby").string() << "\n";
+    ProgramRun r = RunParrox({"--headless", "--data-dir", m_dir.string(), "--script", (m_dir / "play.txt").string()});
+    SCOPED_TRACE(r.output);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.output.find("input script ended"), std::string::npos);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 20000u);  // a drawn screen, not a black one
+
+    std::ofstream(m_dir / "bad.txt") << "sleep 1\nclick middle\n";
+    ProgramRun bad = RunParrox({"--headless", "--data-dir", m_dir.string(), "--script", (m_dir / "bad.txt").string()});
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    EXPECT_NE(bad.output.find("line 2"), std::string::npos) << bad.output;
+
+    // A shot that cannot be written fails the run, after it played to its end.
+    std::ofstream(m_dir / "nowhere.txt") << "shot /proc/parrox-shot\n";
+    ProgramRun lost = RunParrox({"--headless", "--data-dir", m_dir.string(), "--script", (m_dir / "nowhere.txt").string()});
+    EXPECT_EQ(lost.exitCode, 1) << lost.output;
+    EXPECT_NE(lost.output.find("not saved"), std::string::npos) << lost.output;
+}
+
 TEST_F(ProgramTest, ADataFolderThatCannotHoldTheStoreStopsWithItsNameAndReason) {
     std::ofstream(m_dir / "file") << "not a folder";
     struct Case {

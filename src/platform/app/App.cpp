@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/app/InputScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Engine.h"
@@ -56,6 +58,30 @@ private:
 };
 
 const char* SignalName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal"; }
+
+// Saves the shots the script asked for in this frame; false when one could not be saved.
+bool SaveShots(InputScript* script, RenderContext* window) {
+    if (!script) return true;
+    bool ok = true;
+    for (const std::string& name : script->TakeShots()) {
+        std::unique_ptr<RenderContext> own;
+        RenderContext* ctx = window;
+        if (!ctx) {
+            // Headless frames are not drawn: this one is, for the picture.
+            own = RenderContext::CreateOffscreen();
+            ctx = own.get();
+            if (ctx) App::DrawFrame(*ctx);
+        }
+        Status st = ctx ? ctx->SavePNG(name) : Status::Fail("no screen to draw on");
+        if (st) {
+            Log::Info("Screenshot saved to {}", name);
+        } else {
+            Log::Error("Screenshot {} not saved: {}", name, st.error());
+            ok = false;
+        }
+    }
+    return ok;
+}
 
 bool BudgetSpent(const AppOptions& o, int frames, double elapsed) {
     if (o.frames >= 0 && frames >= o.frames) return true;
@@ -122,11 +148,24 @@ int Run(const AppOptions& o) {
     Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
     Input::SetPointerOverUIProvider([](Vector2 p) { return UI::IsOverGraphic(p); });
 
+    std::optional<InputScript> script;
+    if (!o.script.empty()) {
+        Result<InputScript> loaded = InputScript::Load(o.script);
+        if (!loaded) {
+            Log::Error("{}", loaded.error());
+            return 2;
+        }
+        script = std::move(*loaded);
+    }
+    const bool noBudget = o.frames < 0 && o.seconds < 0;
+    bool shotsOk = true;
+
     // Why the loop ended, for the log; empty while it runs.
-    auto stopReason = [&o](int frames, double elapsed) -> std::string {
+    auto stopReason = [&o, &script, noBudget](int frames, double elapsed) -> std::string {
         if (int sig = QuitSignals::caught()) return fmt::format("{} received", SignalName(sig));
         if (Application::quitRequested()) return "the game asked to quit";
         if (BudgetSpent(o, frames, elapsed)) return fmt::format("budget spent after {} frames", frames);
+        if (script && noBudget && script->finished()) return fmt::format("the input script ended after {} frames", frames);
         return {};
     };
 
@@ -134,17 +173,20 @@ int Run(const AppOptions& o) {
         // A virtual clock: exactly 1/60 s a frame, as fast as the CPU allows.
         const float dt = 1.0f / 60.0f;
         int frames = 0;
-        if (o.frames < 0 && o.seconds < 0)
+        if (noBudget && !script)
             Log::Warning("Headless run without --frames or --seconds: runs until the game quits (or Ctrl+C)");
         std::string why;
         while ((why = stopReason(frames, frames * static_cast<double>(dt))).empty()) {
             Input::BeginFrame();
+            if (script) script->BeforeFrame(frames * static_cast<double>(dt));
             Engine::Frame(dt);
+            shotsOk = SaveShots(script ? &*script : nullptr, nullptr) && shotsOk;
             frames++;
         }
         signals.Restore();
         Log::Info("Headless run ended after {} frames", frames);
-        return Finish(o, nullptr, why);
+        const int code = Finish(o, nullptr, why);
+        return code ? code : shotsOk ? 0 : 1;
     }
 
     std::unique_ptr<RenderContext> window = RenderContext::CreateWindow(o.title);
@@ -166,7 +208,9 @@ int Run(const AppOptions& o) {
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (script) script->BeforeFrame(elapsed);
         Engine::Frame(dt);
+        shotsOk = SaveShots(script ? &*script : nullptr, window.get()) && shotsOk;
         window->Present();
         frames++;
         int fps = Application::targetFrameRate();
@@ -178,7 +222,7 @@ int Run(const AppOptions& o) {
     signals.Restore();
     Engine::SetDrawHook(nullptr);
     int code = Finish(o, window.get(), why);
-    return code;
+    return code ? code : shotsOk ? 0 : 1;
 }
 
 }  // namespace App

@@ -10,6 +10,7 @@ struct AppOptions {
     double seconds = -1;   // stop after this much time (game clock headless, real time in a window)
     std::optional<uint32_t> seed;
     std::string screenshot;  // save the last drawn frame as PNG at exit
+    std::string script;      // an input script (InputScript.h); without a budget the run ends with it
     std::string title = "Parrox";
 };
 
