@@ -133,6 +133,8 @@ void DorvoSDK::Dorvo_Init() {
 Routine DorvoSDK::DelayRegister() {
     if (getConfigJsonData("TTKey") == "0" || PlayerPrefs::HasKey("TTRegister")) co_return;
     co_await WaitForEndOfFrame();
+    // Another bridge may have sent it while this one waited: once an installation.
+    if (PlayerPrefs::HasKey("TTRegister")) co_return;
     if (Status st = PlayerPrefs::SetInt("TTRegister", 1); !st.ok())
         Log::Error("DorvoSDK: could not keep the TT register flag, the event may go again: {}", st.error());
     TTeventRegister(LocalSortableNow());

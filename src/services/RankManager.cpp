@@ -93,7 +93,8 @@ std::optional<Envelope> ParseEnvelope(std::string_view text) {
     Envelope e;
     if (auto it = body.find("errno"); it != body.end() && it->is_number_integer()) e.response.errno_ = it->get<int>();
     if (auto it = body.find("errstr"); it != body.end() && it->is_string()) e.response.errstr = it->get<std::string>();
-    if (auto it = body.find("info"); it != body.end()) e.response.info = InfoText(*it);
+    // A board stays an object: writing it out as text only to read it again costs a frame.
+    if (auto it = body.find("info"); it != body.end() && !it->is_structured()) e.response.info = InfoText(*it);
     e.body = std::move(body);
     return e;
 }
@@ -156,6 +157,7 @@ namespace LonvarSDK {
 std::optional<NetJsonResponse> NetJsonResponse::Parse(std::string_view text) {
     auto e = ParseEnvelope(text);
     if (!e) return std::nullopt;
+    if (auto it = e->body.find("info"); it != e->body.end() && it->is_structured()) e->response.info = it->dump();
     return std::move(e->response);
 }
 
