@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/locale/Localization.h"
 #include "platform/store/Prefs.h"
+#include "services/RankManager.h"
 #include "stage/LevelDataMgr.h"
 
 void GameMgr::Awake() {
@@ -42,6 +43,7 @@ void GameMgr::AddCoin(int iCoin) {
     m_iCoin += iCoin;
     if (Status st = ObscuredPrefs::SetInt("Coin", m_iCoin); !st.ok())
         Log::Error("AddCoin: could not save the balance of {} coins: {}", m_iCoin, st.error());
+    RankManager::SetBestRecord(static_cast<int>(ParroxRankType::COIN), m_iCoin, OrderBy::ASC);
 }
 
 void GameMgr::UseCoin(int iCoin) {
@@ -63,6 +65,7 @@ void GameMgr::SetStage(int iStage) {
 void GameMgr::NextStage() {
     ++m_iStage;
     ObscuredPrefs::SetInt("Stage", m_iStage);
+    RankManager::SetBestRecord(static_cast<int>(ParroxRankType::STAGE), m_iStage, OrderBy::ASC);
     RequestStageLevels(m_iStage);
 }
 

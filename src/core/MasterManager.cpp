@@ -19,6 +19,7 @@
 #include "screens/MasterUIManager.h"
 #include "services/AdsModify.h"
 #include "services/DorvoSDK.h"
+#include "services/RankManager.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/LevelDataMgr.h"
 #include "stage/LevelGenerator.h"
@@ -54,22 +55,31 @@ Transform* LevelChild(const char* name) {
     return root ? root->Find(name) : nullptr;
 }
 
-// The best record of a challenge: saved, and posted once the ranking client is there.
-void StoreRecord(const char* key, int value) {
+// The best record of a challenge: saved and posted.
+void StoreRecord(const char* key, int value, ParroxRankType type, OrderBy orderBy) {
     if (Status s = ObscuredPrefs::SetInt(key, value); !s.ok())
         Log::Error("Could not save the record {}: {}", key, s.error());
+    RankManager::SetBestRecord(static_cast<int>(type), value, orderBy);
 }
 
 }  // namespace
 
 int MasterManager::TovikLimitedMaxHeight() { return ObscuredPrefs::GetInt("TovikLimitedMaxHeight", 0); }
-void MasterManager::TovikLimitedMaxHeight(int v) { StoreRecord("TovikLimitedMaxHeight", v); }
+void MasterManager::TovikLimitedMaxHeight(int v) {
+    StoreRecord("TovikLimitedMaxHeight", v, ParroxRankType::TOVIK_1, OrderBy::ASC);
+}
 int MasterManager::TovikLimitedMaxHeightHell() { return ObscuredPrefs::GetInt("TovikLimitedMaxHeightHell", 0); }
-void MasterManager::TovikLimitedMaxHeightHell(int v) { StoreRecord("TovikLimitedMaxHeightHell", v); }
+void MasterManager::TovikLimitedMaxHeightHell(int v) {
+    StoreRecord("TovikLimitedMaxHeightHell", v, ParroxRankType::TOVIK_HELL_1, OrderBy::ASC);
+}
 int MasterManager::TovikBestSeconds() { return ObscuredPrefs::GetInt("TovikBestSeconds", 0); }
-void MasterManager::TovikBestSeconds(int v) { StoreRecord("TovikBestSeconds", v); }
+void MasterManager::TovikBestSeconds(int v) {
+    StoreRecord("TovikBestSeconds", v, ParroxRankType::TOVIK_2, OrderBy::DESC);
+}
 int MasterManager::TovikBestSecondsHell() { return ObscuredPrefs::GetInt("TovikBestSecondsHell", 0); }
-void MasterManager::TovikBestSecondsHell(int v) { StoreRecord("TovikBestSecondsHell", v); }
+void MasterManager::TovikBestSecondsHell(int v) {
+    StoreRecord("TovikBestSecondsHell", v, ParroxRankType::TOVIK_HELL_2, OrderBy::DESC);
+}
 
 void MasterManager::RemapReferences(const CloneMap& map) {
     map.RemapInPlace(m_player, m_lvlGenerator, m_UIManager, gameCamera);

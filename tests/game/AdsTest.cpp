@@ -246,6 +246,8 @@ TEST_F(AdsTest, TheBridgeSurvivesSceneLoads) {
 }
 
 TEST_F(AdsTest, BannersAndInterstitialsShowNothingAndSendNothing) {
+    Engine::RunFrames(2);  // the SDK bridge's own start-up calls go first
+    PublisherLayer::ClearCalls();
     int before = Engine::ObjectCount();
     AdsModify::ShowBanner();
     for (int mode : {0, 1, 2, -1}) AdsModify::ShowInterstitial(mode);

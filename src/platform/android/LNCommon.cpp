@@ -39,6 +39,8 @@ void LNCommon::initTT(const std::string& key, const std::string& channel, const 
 
 std::string LNCommon::getUmengID() {
     PublisherLayer::Record(kClass, "getUmengID");
+    // The real layer has no id until the analytics SDK has made one.
+    if (!Settings::GetBool("android.device_id", true)) return {};
     // One write transaction: a second copy of the game on the same folder waits and then
     // reads the id the first one made.
     Prefs::Transaction tx;

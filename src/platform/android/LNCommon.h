@@ -15,7 +15,8 @@ public:
     static void setUmengLog(bool on);
     static void initTT(const std::string& key, const std::string& channel, const std::string& appName);
     // A random id made once per install and kept in the data folder's store; empty
-    // (with an error logged) when the store cannot keep it.
+    // (with an error logged) when the store cannot keep it, and empty while the setting
+    // "android.device_id" is false (the analytics SDK has no id yet).
     static std::string getUmengID();
     // The rating page: answers method("rated") to objectName after
     // "android.appraise_seconds" real seconds.

@@ -12,6 +12,7 @@
 //   "android.appraise_seconds" 0.5: real seconds before the rating flow answers
 //   "android.exit_answer"      "success" | "failed": the channel's exit dialog
 //   "android.channel"          "TapTap": the channel getChannel returns
+//   "android.device_id"        true: getUmengID has the device id (false: empty)
 #include <string>
 #include <string_view>
 #include <vector>

@@ -255,6 +255,19 @@ TEST_F(UmengIdTest, TheDeviceIdIsMadeOnceAnInstall) {
     std::filesystem::remove_all(other, ec);
 }
 
+TEST_F(UmengIdTest, UntilTheAnalyticsSdkHasAnIdTheIdIsEmptyAndNoneIsKept) {
+    Settings::SetBool("android.device_id", false);
+    EXPECT_EQ(LNCommon::getUmengID(), "");
+    EXPECT_FALSE(PlayerPrefs::HasKey("android.umeng_id"));
+    Settings::Clear();
+    std::string id = LNCommon::getUmengID();
+    EXPECT_EQ(id.size(), 32u);
+    Settings::SetBool("android.device_id", false);
+    EXPECT_EQ(LNCommon::getUmengID(), "");  // the setting wins over a kept id
+    Settings::Clear();
+    EXPECT_EQ(LNCommon::getUmengID(), id);
+}
+
 TEST_F(UmengIdTest, TwoCopiesOfTheGameStartingTogetherGetOneId) {
     Prefs::Close();
     int fds[2];
