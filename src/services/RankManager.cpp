@@ -55,6 +55,16 @@ std::string Enc(std::string_view v) { return Net::UrlEncode(v); }
 std::string Enc(int v) { return std::to_string(v); }
 std::string Enc(OrderBy o) { return std::to_string(static_cast<int>(o)); }
 
+// A request about this player: the address with the game and device ids, or nothing
+// when the ranking is off or the device has no id yet (then nothing is sent).
+std::optional<std::string> PlayerUrl(std::string_view path) {
+    auto base = BaseUrl();
+    if (!base) return std::nullopt;
+    const std::string& idfa = DeviceId();
+    if (idfa.empty()) return std::nullopt;
+    return *base + std::string(path) + "?gameid=" + Enc(GameId()) + "&idfa=" + Enc(idfa);
+}
+
 // Whether a caller gave an owner; a default token and a token of a dead owner both read
 // as expired, only the first has no owner at all.
 struct OwnerRef {
@@ -201,12 +211,9 @@ OrderBy RankManager::QueryOrderOf(ParroxRankType type) {
 }
 
 void RankManager::SetBestRecord(int recordId, int recordValue, OrderBy orderBy) {
-    auto base = BaseUrl();
-    if (!base) return;
-    const std::string& idfa = DeviceId();
-    if (idfa.empty()) return;
-    std::string url = *base + "/api/rank/set?gameid=" + Enc(GameId()) + "&idfa=" + Enc(idfa) +
-                      "&recordid=" + Enc(recordId) + "&recordvalue=" + Enc(recordValue) + "&orderby=" + Enc(orderBy);
+    auto player = PlayerUrl("/api/rank/set");
+    if (!player) return;
+    std::string url = *player + "&recordid=" + Enc(recordId) + "&recordvalue=" + Enc(recordValue) + "&orderby=" + Enc(orderBy);
     // Nobody waits for a post; a lost one is only worth a warning.
     Get(std::move(url), [recordId](const NetResult& r) {
         std::string failure;
@@ -217,18 +224,12 @@ void RankManager::SetBestRecord(int recordId, int recordValue, OrderBy orderBy) 
 }
 
 void RankManager::GetUserName(BoolResponse response, Owner owner) {
-    auto base = BaseUrl();
-    if (!base) {
+    auto url = PlayerUrl("/api/rank/checkuser");
+    if (!url) {
         if (response) response(false);
         return;
     }
-    const std::string& idfa = DeviceId();
-    if (idfa.empty()) {
-        if (response) response(false);
-        return;
-    }
-    std::string url = *base + "/api/rank/checkuser?gameid=" + Enc(GameId()) + "&idfa=" + Enc(idfa);
-    Get(std::move(url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    Get(std::move(*url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         bool ok = false;
         if (auto e = ReadReply(r, failure)) {
@@ -245,19 +246,13 @@ void RankManager::GetUserName(BoolResponse response, Owner owner) {
 }
 
 void RankManager::ModifyUserName(const std::string& n, BoolResponse response, Owner owner) {
-    auto base = BaseUrl();
-    if (!base) {
+    auto url = PlayerUrl("/api/rank/username");
+    if (!url) {
         if (response) response(false);
         return;
     }
-    const std::string& idfa = DeviceId();
-    if (idfa.empty()) {
-        if (response) response(false);
-        return;
-    }
-    std::string url =
-        *base + "/api/rank/username?gameid=" + Enc(GameId()) + "&idfa=" + Enc(idfa) + "&newname=" + Enc(n);
-    Get(std::move(url), [n, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    *url += "&newname=" + Enc(n);
+    Get(std::move(*url), [n, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         bool ok = false;
         if (auto e = ReadReply(r, failure)) {
@@ -307,19 +302,13 @@ void RankManager::QueryRank(int recordId, bool isDaily, RankResponse response, i
 }
 
 void RankManager::QueryBestRecord(int recordId, bool isDaily, RecordResponse response, Owner owner) {
-    auto base = BaseUrl();
-    if (!base) {
+    auto url = PlayerUrl(isDaily ? "/api/rank/queryselfdailyrecord" : "/api/rank/queryselfrecord");
+    if (!url) {
         if (response) response(0);
         return;
     }
-    const std::string& idfa = DeviceId();
-    if (idfa.empty()) {
-        if (response) response(0);
-        return;
-    }
-    std::string url = *base + "/api/rank/" + (isDaily ? "queryselfdailyrecord" : "queryselfrecord") +
-                      "?gameid=" + Enc(GameId()) + "&idfa=" + Enc(idfa) + "&recordid=" + Enc(recordId);
-    Get(std::move(url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    *url += "&recordid=" + Enc(recordId);
+    Get(std::move(*url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         int value = 0;
         if (auto e = ReadReply(r, failure)) {
