@@ -1,5 +1,6 @@
 #include "core/MasterManager.h"
 
+#include "core/CameraZoom.h"
 #include "core/GameMgr.h"
 #include "core/ParroxUtils.h"
 #include "core/SkinManager.h"
@@ -152,13 +153,7 @@ void MasterManager::GameStart() {
     m_player->GameStart(false);
     if (m_gifRecorder) m_gifRecorder->Record();
     if (m_UIManager) m_UIManager->ChangePanel(MASTER_UI_PANEL::IN_GAME);
-    if (Camera* cam = Camera::main()) {
-        Camera* c = cam;
-        Tween::Float([c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; }, kRunOrthographicSize,
-                     kZoomSeconds)
-            .SetEase(Ease::InOutSine)
-            .SetTarget(*cam);
-    }
+    if (Camera* cam = Camera::main()) ZoomCamera(*cam, kRunOrthographicSize, kZoomSeconds).SetEase(Ease::InOutSine);
     if (auto* sound = SoundManager::getInstance()) sound->BGM_Fade(false);
     Sfx::Play("start", 1);
     StopCoroutine("GameStartRoutine");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CameraZoom.h"
 #include "core/GameMgr.h"
 #include "core/ParroxUtils.h"
 #include "core/SoundManager.h"
@@ -32,13 +33,6 @@ bool PressUp() { return Input::GetMouseButtonUp(0) || Input::GetKeyUp(KeyCode::S
 FollowCamera* MainFollow() {
     Camera* cam = Camera::main();
     return cam ? cam->GetComponent<FollowCamera>() : nullptr;
-}
-
-TweenRef OrthoSize(Camera& cam, float size, float duration) {
-    Camera* c = &cam;
-    return Tween::Float([c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; }, size,
-                        duration)
-        .SetTarget(cam);
 }
 
 Quaternion Yaw(float degrees) { return QuaternionFromEuler({0, degrees, 0}); }
@@ -341,11 +335,11 @@ Routine Player::KillEffect(Handle<GameObject> objEnemy, bool bLastOne) {
     }
     if (m_animator) m_animator->SetTrigger("attack");
     Camera* cam = Camera::main();
-    if (cam) OrthoSize(*cam, 3, 0.25f);
+    if (cam) ZoomCamera(*cam, 3, 0.25f);
     Sfx::Play("EnemyKill", 0.8f);
     co_await WaitForSeconds(0.2f);
     cam = Camera::main();
-    if (cam) OrthoSize(*cam, 6, 0.25f);
+    if (cam) ZoomCamera(*cam, 6, 0.25f);
     Time::SetTimeScale(1);
 }
 
