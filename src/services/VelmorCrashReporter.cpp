@@ -98,6 +98,8 @@ Status VelmorCrashReporter::LogSaver::deleteData(const std::string& key) { retur
 
 std::string VelmorCrashReporter::ApplicationVersion() { return kVersion; }
 
+void VelmorCrashReporter::ResetStaticStateForTests() { g_offNoted = false; }
+
 std::string VelmorCrashReporter::LocalNow() {
     Clock::TimePoint now = Clock::UtcNow();
     int offset = Clock::LocalOffsetSeconds(now);

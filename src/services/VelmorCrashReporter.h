@@ -51,6 +51,8 @@ public:
     static std::string ApplicationVersion();
     // Local time now as "yyyy-MM-ddTHH:mm:sszzz" (2024-05-01T13:45:07+08:00).
     static std::string LocalNow();
+    // Forgets that the missing mail settings were reported; tests.
+    static void ResetStaticStateForTests();
 
     VelmorCrashReporter() = default;
     VelmorCrashReporter(const VelmorCrashReporter& o)
