@@ -167,16 +167,16 @@ void VelmorCrashReporter::Update() {
 // ---- mail ----
 
 void VelmorCrashReporter::MailStep() {
-    if (logInfoList.empty()) {
-        enableMailing = false;  // nothing kept: nothing to send
-        return;
-    }
     MailSettings s = ReadMailSettings();
     if (!s.missing.empty()) {
         if (!g_offNoted) {
             Log::Info("Crash reporter: {} is not set; errors are kept but not mailed", s.missing);
             g_offNoted = true;
         }
+        return;
+    }
+    if (logInfoList.empty()) {
+        enableMailing = false;  // nothing kept: nothing to send
         return;
     }
     std::string body = LogSaver::loadDataForString(kSaveKey);

@@ -21,7 +21,9 @@ constexpr float kDetailHeight = 280;
 constexpr int kRowTextSize = 22;
 constexpr int kDetailTextSize = 22;
 constexpr int kButtonTextSize = 24;
-constexpr Vector2 kTriggerSize{128, 56};
+constexpr Vector2 kTriggerSize{104, 48};
+constexpr float kTriggerTop = 160;  // below the lobby's top row of buttons
+constexpr int kTriggerTextSize = 22;
 const Color kBackdrop{0.07f, 0.08f, 0.10f, 0.94f};
 const Color kPane{0.13f, 0.14f, 0.17f, 1};
 const Color kButtonOff{0.24f, 0.26f, 0.30f, 1};
@@ -166,12 +168,12 @@ void DebugConsoleView::Build() {
     root.AddComponent<Canvas>().sortingOrder = kCanvasOrder;
 
     // The trigger stays in the corner while the viewer is closed.
-    GameObject& trigger = Element(root, "Trigger", {0, 1}, {0, 1}, {kMargin, -kMargin - kTriggerSize.y},
-                                  {kMargin + kTriggerSize.x, -kMargin});
+    GameObject& trigger = Element(root, "Trigger", {0, 1}, {0, 1}, {0, -kTriggerTop - kTriggerSize.y},
+                                  {kTriggerSize.x, -kTriggerTop});
     trigger.AddComponent<Image>().color = kTrigger;
     Button& open = trigger.AddComponent<Button>();
     open.onClick.Subscribe(this, [this] { Show(true); });
-    Label(trigger, "控制台", kButtonTextSize, kButtonText, TextAnchor::MiddleCenter);
+    Label(trigger, "控制台", kTriggerTextSize, kButtonText, TextAnchor::MiddleCenter);
     m_trigger = &trigger;
 
     GameObject& panel = Element(root, "Panel", {0, 0}, {1, 1}, {0, 0}, {0, 0});

@@ -1,7 +1,7 @@
 #pragma once
 // The in-game debug console: a viewer of the game's log for developers on a device.
-// Started on demand (a remote switch), it shows a small "控制台" trigger in the top left
-// corner; the trigger opens a full-screen viewer: the newest lines first in a scrollable
+// Started on demand (a remote switch), it shows a small "控制台" tab at the left edge, below
+// the top row of buttons; the trigger opens a full-screen viewer: the newest lines first in a scrollable
 // list that follows new lines while it is scrolled to the end, a filter by level (each
 // filter shows its count), clear and close; a tapped line is shown whole, with its
 // context, in the pane below the list.
