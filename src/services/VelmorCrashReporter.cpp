@@ -18,6 +18,16 @@ constexpr int kDefaultPort = 587;
 // Lines logged on other threads wait here for the main thread's next frame.
 constexpr size_t kMaxPending = VelmorCrashReporter::kMaxEntries;
 
+// One runaway message must not make every later write of the list huge.
+constexpr size_t kMaxTextBytes = 16 * 1024;
+
+std::string Bounded(const std::string& text) {
+    if (text.size() <= kMaxTextBytes) return text;
+    size_t cut = kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+    return text.substr(0, cut) + " [cut]";
+}
+
 // "No mail settings" is said once a process, not at every scene load.
 bool g_offNoted = false;
 
@@ -218,7 +228,7 @@ void VelmorCrashReporter::HandleLog(const LogMessage& message) {
     // A line raised while one is kept (a failing store write) is not kept again.
     if (m_bInHandler || message.level != LogLevel::Error) return;
     m_bInHandler = true;
-    Capture({message.message, message.context, "Error", LocalNow(), ApplicationVersion()});
+    Capture({Bounded(message.message), Bounded(message.context), "Error", LocalNow(), ApplicationVersion()});
     m_bInHandler = false;
 }
 

@@ -321,6 +321,49 @@ TEST_F(VelmorCrashReporterTest, WithoutMailSettingsItSaysSoOnceAndKeepsCapturing
     EXPECT_TRUE(Reporter()->enableMailing);
 }
 
+TEST_F(VelmorCrashReporterTest, ASceneLoadWhileTheMailTravelsLosesNoEntry) {
+    StartServer(true);
+    MailSettings(peer.port);
+    Keep(2, "kept ");
+    SceneManager::LoadScene("Rep");
+    ASSERT_TRUE(Reporter()->mailing());
+    SceneManager::LoadScene("Other");  // the reporter goes; its mail's answer finds nobody
+    ASSERT_TRUE(Engine::RunUntil(
+        [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return Net::InFlight() == 0;
+        },
+        5000));
+    // Mailed or not, the entries stay until a reporter has seen the server take them.
+    EXPECT_EQ(Kept().size(), 2u);
+}
+
+TEST_F(VelmorCrashReporterTest, EntriesAnotherCopyOfTheGameKeptAreNotOverwritten) {
+    g_switches.enableMailing = false;
+    Start();
+    Log::Error("ours 1");
+    // Another copy on this data folder adds its own entry in between.
+    auto theirs = Kept();
+    theirs.push_back({"theirs", "", "Error", "2024-05-01T13:45:07+08:00", "1.0.0"});
+    ASSERT_TRUE(VelmorCrashReporter::LogSaver::saveData(VelmorCrashReporter::kSaveKey, theirs).ok());
+    Log::Error("ours 2");
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1].condition, "theirs");
+    EXPECT_EQ(kept[2].condition, "ours 2");
+}
+
+TEST_F(VelmorCrashReporterTest, AHugeMessageIsKeptCut) {
+    Start();
+    std::string huge = "骑士" + std::string(100000, 'x');
+    Log::Error("{}", huge);
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_LT(kept[0].condition.size(), 17u * 1024);
+    EXPECT_EQ(kept[0].condition.substr(0, 6), "骑士");
+    EXPECT_TRUE(nlohmann::json::parse(Saved(), nullptr, false).is_object());
+}
+
 TEST_F(VelmorCrashReporterTest, ErrorsOfOtherThreadsAreKeptOnTheNextFrame) {
     Start();
     std::thread([] { Log::Error("from a worker"); }).join();

@@ -68,8 +68,18 @@ std::string LocalClock() {
     return Format::DateTime(local, "HH:mm:ss");
 }
 
+// A viewer line never needs more; it keeps 2000 lines from costing unbounded memory.
+constexpr size_t kMaxTextBytes = 4096;
+
+std::string Bounded(const std::string& text) {
+    if (text.size() <= kMaxTextBytes) return text;
+    size_t cut = kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "…";
+}
+
 void Keep(const LogMessage& m) {
-    DebugConsole::Line line{0, m.level, LocalClock(), m.message, m.context};
+    DebugConsole::Line line{0, m.level, LocalClock(), Bounded(m.message), Bounded(m.context)};
     Keeper& k = K();
     std::lock_guard lock(k.mutex);
     line.seq = k.nextSeq++;
