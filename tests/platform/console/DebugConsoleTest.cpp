@@ -84,6 +84,12 @@ TEST_F(DebugConsoleTest, KeepsTheNewestLinesOfEveryThreadWithTheirLevels) {
     EXPECT_LT(lines[0].seq, lines[3].seq);
     EXPECT_EQ(lines[0].time.size(), 8u);  // HH:mm:ss
     EXPECT_EQ(DebugConsole::Count(LogLevel::Error), 2);
+    // A runaway message is kept cut, whole characters only.
+    Log::Info("{}", "骑" + std::string(20000, 'x'));
+    const std::string kept = DebugConsole::Lines().back().message;
+    EXPECT_LE(kept.size(), 4096u + 3);
+    EXPECT_EQ(kept.substr(0, 3), "骑");
+    EXPECT_EQ(kept.substr(kept.size() - 3), "…");
 
     Log::SetConsoleLevel(LogLevel::Error);  // keep the test's own output short
     for (size_t i = 0; i < DebugConsole::kMaxLines + 100; ++i) Log::Info("line {}", i);
