@@ -59,6 +59,9 @@ void RemoteConfigManager::FetchRemoteConfig() {
 }
 
 void RemoteConfigManager::ApplyRemoteSettings(const RemoteConfig::ConfigResponse& response) {
+    // A scene being replaced keeps its objects until the end of the frame; its manager is
+    // gone already, and the new scene's own manager applies this reply.
+    if (Scene* scene = gameObject().scene(); scene && scene->isUnloading()) return;
     switch (response.origin) {
         case RemoteConfig::ConfigOrigin::Remote: {
             Log::Info("New settings loaded this session; update values accordingly.");

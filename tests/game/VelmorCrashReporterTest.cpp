@@ -364,6 +364,15 @@ TEST_F(VelmorCrashReporterTest, AHugeMessageIsKeptCut) {
     EXPECT_TRUE(nlohmann::json::parse(Saved(), nullptr, false).is_object());
 }
 
+TEST_F(VelmorCrashReporterTest, AnErrorInTheFrameOfAReloadIsKeptOnce) {
+    g_switches.enableMailing = false;
+    Start();
+    SceneManager::LoadScene("Rep");  // the old reporter stands until the end of this frame
+    Log::Error("during the reload");
+    Engine::RunFrames(2);
+    EXPECT_EQ(Kept().size(), 1u);
+}
+
 TEST_F(VelmorCrashReporterTest, ErrorsOfOtherThreadsAreKeptOnTheNextFrame) {
     Start();
     std::thread([] { Log::Error("from a worker"); }).join();
