@@ -1,10 +1,13 @@
 #include "content/Scenery.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
+#include "platform/console/DebugConsole.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UI.h"
+#include "services/RemoteConfigManager.h"
+#include "services/VelmorCrashReporter.h"
 #include "stage/LevelGenerator.h"
 #include "scenes/Builders.h"
 #include "core/MasterManager.h"
@@ -111,6 +114,11 @@ void BuildMasterScene(Scene& scene) {
     scene.CreateRoot("GameMgr").AddComponent<GameMgr>();
     DataManager& data = scene.CreateRoot("DataManager").AddComponent<DataManager>();
     data.m_bDebugOnlineSheet = kDebugOnlineSheet;  // the shipped sheets: the default asset folder
+    // Remote tuning values and the crash mailer live with this scene; the debug console
+    // keeps the log from here on, so a remote switch shows what came before it.
+    DebugConsole::KeepLog();
+    scene.CreateRoot("RemoteConfigManager").AddComponent<RemoteConfigManager>();
+    scene.CreateRoot("VelmorCrashReporter").AddComponent<VelmorCrashReporter>();
 
     // The day sky until the level scene sets the sky of its stage.
     RenderSettings::skybox() = content::SkyMaterial(0);
