@@ -11,10 +11,10 @@ namespace {
 // Layout, in canvas pixels of the 720 x 1280 portrait screen: a strip along the bottom,
 // under the game-over card (which ends 400 px above the bottom).
 constexpr float kStripBottom = 40;
-constexpr Vector2 kStripSize{640, 340};
+constexpr Vector2 kStripSize{620, 340};   // as wide as the card
 constexpr Vector2 kFrameSize{186, 316};   // the recording's 9:16 with a border
 constexpr float kFrameBorder = 8;
-constexpr float kFrameX = -206;           // from the strip's centre
+constexpr float kFrameX = -197;           // from the strip's centre
 constexpr float kRightX = 100;            // centre of the text and button column
 constexpr Vector2 kButtonSize{360, Mobile::Style::kButtonHeight};
 constexpr int kTitleSize = 40, kBodySize = 28, kButtonTextSize = 40;

@@ -171,7 +171,8 @@ WebPage Parse(std::string_view html, const std::string& pageUrl, size_t maxLinks
         size_t close = low.find("</a", end);
         std::string text = PlainText(html.substr(end + 1, close == std::string::npos ? std::string::npos : close - end - 1));
         if (href.empty()) continue;
-        page.links.push_back({text.empty() ? href : text, Resolve(pageUrl, href)});
+        std::string resolved = Resolve(pageUrl, href);
+        page.links.push_back({text.empty() ? resolved : text, resolved});
         if (close != std::string::npos) at = close;
     }
     return page;
