@@ -452,7 +452,8 @@ void GifPlayer::Update() {
         return;
     }
     m_time += Time::unscaledDeltaTime();
-    int frame = static_cast<int>(m_time * m_fps);
+    // A hair over: whole frame times summed in floats fall just short of the next frame.
+    int frame = static_cast<int>(m_time * m_fps + 1e-4);
     if (frame >= static_cast<int>(m_frames.size())) {
         // One loop done: start the next from the newest frames.
         m_time = 0;
