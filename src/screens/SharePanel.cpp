@@ -51,10 +51,11 @@ void SharePanel::OnEnable() {
         Log::Error("SharePanel: no record image to play the recording on");
         return;
     }
-    const bool saving = m_busy;  // the lock of a running save stays
+    // A lock already held (a running save, a dialog's owner) is not ours to lift.
+    const bool held = InputLock::locked();
     InputLock::SetLocked(true);
     gifPlayer->Play();
-    if (!saving) InputLock::SetLocked(false);
+    if (!held) InputLock::SetLocked(false);
 }
 
 void SharePanel::OnDestroy() { Unlock(); }

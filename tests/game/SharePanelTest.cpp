@@ -58,6 +58,7 @@ protected:
         ctx = RenderContext::CreateOffscreen();
         ASSERT_NE(ctx, nullptr);
         Engine::SetDrawHook([this] { App::DrawFrame(*ctx); });  // the recorder films drawn frames only
+        Engine::SetTweenHook([](float s, float u) { Tweens::Update(s, u); });  // the panels fade in
     }
     void TearDown() override {
         Engine::SetDrawHook(nullptr);
@@ -273,6 +274,24 @@ TEST_F(SharePanelTest, UploaderReportsProgressInOrderThenTheAddress) {
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_TRUE(std::adjacent_find(progress.begin(), progress.end()) == progress.end());
+}
+
+// Only one upload is tracked: a newer one takes the callbacks, and the older one's report,
+// which would carry the newer one's address, never comes.
+TEST_F(SharePanelTest, UploaderDropsAnOlderUploadForANewerOne) {
+    StartServer();
+    std::vector<std::string> done;
+    for (const char* name : {"first.gif", "second.gif"}) {
+        std::ofstream(m_dataDir / name, std::ios::binary) << std::string(256 << 10, 'g');
+        Uploader::UploadFile((m_dataDir / name).string(),
+                             [&done, name](bool ok, const std::string& url) { done.push_back(std::string(name) + (ok ? " " : " failed ") + url); },
+                             nullptr);
+    }
+    EXPECT_EQ(Uploader::fileName(), "second.gif");
+    ASSERT_TRUE(RunUntil([&] { return !Uploader::uploading(); }));
+    Engine::RunFrames(10);
+    EXPECT_EQ(done, std::vector<std::string>{"second.gif http://img.example.test/gifs/second.gif"});
+    EXPECT_EQ(ReadAll(ftpRoot / "second.gif").size(), 256u << 10);
 }
 
 TEST_F(SharePanelTest, UploaderWithoutHostFailsAndSaysSoOnce) {

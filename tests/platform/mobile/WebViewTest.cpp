@@ -2,7 +2,9 @@
 // page's address, and the message links split into a path and decoded arguments.
 #include <gtest/gtest.h>
 
+#include "platform/engine/Engine.h"
 #include "platform/mobile/WebView.h"
+#include "platform/ui/UI.h"
 
 namespace {
 
@@ -75,6 +77,29 @@ TEST(WebPagesTest, OnlyHttpAndHttpsAreWebAddresses) {
     for (const char* yes : {"http://a", "HTTPS://a", "https://a/b?c"}) EXPECT_TRUE(WebPages::IsWebAddress(yes)) << yes;
     for (const char* no : {"javascript:alert(1)", "file:///etc/passwd", "ftp://a", "", "http:/a", "parrox://x"})
         EXPECT_FALSE(WebPages::IsWebAddress(no)) << no;
+}
+
+// Pages replaced within one frame: the old ones wait for the frame's end to go, and only
+// the newest may show meanwhile.
+TEST(WebViewTest, PagesReplacedInOneFrameLeaveOneShown) {
+    Engine::Reset();
+    GameObject& root = GameObject::Create("View");
+    root.AddComponent<Canvas>();
+    root.AddComponent<RectTransform>().Stretch();
+    WebView& web = root.AddComponent<WebView>();
+    web.UpdateFrame();
+    web.Show();
+    for (const char* url : {"file:///a", "ftp://b", "javascript:c", "about:d"}) web.Load(url);
+    EXPECT_FALSE(web.loading()) << "only http and https are fetched";
+    EXPECT_EQ(web.error(), "not an http or https address");
+    Transform* frame = root.transform().Find("WebFrame");
+    ASSERT_NE(frame, nullptr);
+    int shown = 0;
+    for (int i = 0; i < frame->childCount(); ++i) shown += frame->GetChild(i)->gameObject().activeSelf();
+    EXPECT_EQ(shown, 1);
+    Engine::Frame(1.0f / 60);
+    EXPECT_EQ(frame->childCount(), 1);
+    Engine::Reset();
 }
 
 }  // namespace
