@@ -213,6 +213,21 @@ TEST_F(SharePanelTest, ScreenIsUnlockedOnEveryEnd) {
     }
 }
 
+// Showing the recording locks and unlocks the screen in one step; a lock someone else
+// holds then (a save of an earlier show, a video) must outlast it.
+TEST_F(SharePanelTest, ShowingThePanelLeavesAnotherHoldersLockOn) {
+    ToGameOver();
+    panel->gameObject().SetActive(false);
+    EXPECT_FALSE(InputLock::locked());
+    InputLock::SetLocked(true);
+    panel->gameObject().SetActive(true);
+    EXPECT_TRUE(InputLock::locked());
+    InputLock::SetLocked(false);
+    panel->gameObject().SetActive(false);
+    panel->gameObject().SetActive(true);
+    EXPECT_FALSE(InputLock::locked());
+}
+
 TEST_F(SharePanelTest, UploadEndingAfterThePanelIsGoneIsDropped) {
     StartServer();
     ToGameOver();
