@@ -151,6 +151,9 @@ TEST_F(ShowMoreViewTest, PageMessagesOpenOnlyWholeWebAddresses) {
 TEST_F(ShowMoreViewTest, SecondViewReusesTheTemplateAndButtonsCloseOrStay) {
     std::vector<int> clicks;
     MoreGameWebView::OnMoreGameBtnClick().Subscribe([&](int b) { clicks.push_back(b); });
+    struct Unsubscribe {
+        ~Unsubscribe() { MoreGameWebView::OnMoreGameBtnClick().Clear(); }  // also when an assertion returns early
+    } unsubscribe;
     MoreGameWebView* first = MoreGameWebView::ShowMoreView(1, "d");
     ASSERT_NE(first, nullptr);
     const int templates = Object::TemplateCount();
@@ -176,7 +179,6 @@ TEST_F(ShowMoreViewTest, SecondViewReusesTheTemplateAndButtonsCloseOrStay) {
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_EQ(clicks, (std::vector<int>{2, 1, 0}));
-    MoreGameWebView::OnMoreGameBtnClick().Clear();
 }
 
 TEST_F(ShowMoreViewTest, ReplyAfterTheViewIsGoneIsDropped) {
