@@ -410,10 +410,14 @@ void GifPlayer::Play() {
 
 void GifPlayer::Stop() { m_playing = false; }
 
-void GifPlayer::OnDestroy() {
+void GifPlayer::OnDisable() {
+    m_playing = false;
+    m_index = -1;
     m_frames.clear();
     m_sprites.clear();
 }
+
+void GifPlayer::OnDestroy() { OnDisable(); }
 
 void GifPlayer::TakeFrames() {
     if (!m_recorder || m_recorderLife.expired()) {

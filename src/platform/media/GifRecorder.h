@@ -183,6 +183,8 @@ public:
 
 protected:
     void Update() override;
+    // Hidden, it lets go of the frames (a recording's worth of pictures); Play takes them again.
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:

@@ -114,6 +114,22 @@ TEST_F(GifPlayerTest, PlaysBeforeAnythingIsRecordedAndAfterTheRecorderIsGone) {
     EXPECT_NE(image->texture, nullptr);
 }
 
+TEST_F(GifPlayerTest, HiddenItLetsGoOfTheFramesAndPlayTakesThemAgain) {
+    recorder->Record();
+    Film(20);
+    player->Play();
+    const auto held = recorder->Frames();
+    ASSERT_FALSE(held.empty());
+    const long before = held.front().use_count();
+    player->gameObject().SetActive(false);
+    EXPECT_FALSE(player->playing());
+    EXPECT_EQ(player->frameCount(), 0);
+    EXPECT_LT(held.front().use_count(), before) << "the player no longer holds the recording";
+    player->gameObject().SetActive(true);
+    player->Play();
+    EXPECT_EQ(player->frameCount(), static_cast<int>(recorder->Frames().size()));
+}
+
 TEST_F(GifPlayerTest, EachStartFromIdleOrPauseIsANewTake) {
     EXPECT_EQ(recorder->take(), 0);
     recorder->Record();
