@@ -11,6 +11,7 @@
 #include "screens/MasterUIManager.h"
 #include "screens/MasterUIPanel.h"
 #include "screens/UIFX.h"
+#include "scenes/SharePanelBuilder.h"
 
 namespace scenes {
 
@@ -248,6 +249,7 @@ void AddMasterUI(Scene& scene) {
             case MASTER_UI_PANEL::REVIVE_AWAIT: BuildReviveAwait(p); break;
             default: break;
         }
+        if (i == static_cast<int>(MASTER_UI_PANEL::GAMEOVER)) BuildSharePanel(p);
         p.SetActive(i == static_cast<int>(MASTER_UI_PANEL::MAIN_LOBBY));  // the scene starts on the lobby
     }
     ui.m_UI_MainLobby = &fxObj.transform().GetChild(0)->gameObject();

@@ -13,6 +13,7 @@
 #include "platform/base/Paths.h"
 #include "platform/media/GifEncode.h"
 #include "platform/render/SceneDraw.h"
+#include "platform/ui/UI.h"
 
 namespace {
 
@@ -154,7 +155,10 @@ void GifRecorder::JoinEncoder() {
     if (m_encodeThread.joinable()) m_encodeThread.join();
 }
 
-void GifRecorder::Record() { m_state = GifRecorderState::Recording; }
+void GifRecorder::Record() {
+    if (m_state != GifRecorderState::Recording) ++m_take;
+    m_state = GifRecorderState::Recording;
+}
 
 void GifRecorder::Pause() {
     if (m_state == GifRecorderState::Recording) m_state = GifRecorderState::Paused;
@@ -384,4 +388,82 @@ void GifRecorder::Deliver() {
         if (alive.expired()) return;
     }
     if (res->ok) m_fileSaved.Invoke(res->id, res->path);
+}
+
+// --- the player ---
+
+void GifPlayer::Bind(GifRecorder* recorder, RawImage* image) {
+    m_recorder = recorder;
+    m_recorderLife = recorder ? recorder->LifeToken() : std::weak_ptr<const void>{};
+    m_image = image;
+    m_fps = recorder ? recorder->settings().framesPerSecond : 30;
+}
+
+void GifPlayer::Play() {
+    m_playing = true;
+    m_time = 0;
+    m_index = -1;
+    TakeFrames();
+    if (m_frames.empty()) Log::Info("GIF player: nothing recorded to play yet");
+    Show(0);
+}
+
+void GifPlayer::Stop() { m_playing = false; }
+
+void GifPlayer::OnDisable() {
+    m_playing = false;
+    m_index = -1;
+    m_frames.clear();
+    m_sprites.clear();
+}
+
+void GifPlayer::OnDestroy() { OnDisable(); }
+
+void GifPlayer::TakeFrames() {
+    if (!m_recorder || m_recorderLife.expired()) {
+        m_recorder = nullptr;
+        return;  // the recorder went away: the frames we hold keep playing
+    }
+    std::vector<std::shared_ptr<const Image2D>> frames = m_recorder->Frames();
+    if (frames == m_frames) return;
+    // Frames still in the loop keep their sprites.
+    std::vector<SpritePtr> sprites(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = 0; j < m_frames.size(); ++j)
+            if (m_frames[j] == frames[i]) {
+                sprites[i] = m_sprites[j];
+                break;
+            }
+    m_frames = std::move(frames);
+    m_sprites = std::move(sprites);
+}
+
+void GifPlayer::Show(int index) {
+    RawImage* img = m_image.get();
+    if (!img || m_frames.empty()) return;
+    index %= static_cast<int>(m_frames.size());
+    if (index == m_index) return;
+    m_index = index;
+    SpritePtr& s = m_sprites[static_cast<size_t>(index)];
+    if (!s) s = std::make_shared<Sprite>(*m_frames[static_cast<size_t>(index)], "gif-frame");
+    img->texture = s;
+}
+
+void GifPlayer::Update() {
+    if (!m_playing || m_frames.empty()) {
+        if (m_playing) TakeFrames();  // asked to play before anything was recorded
+        if (m_playing && !m_frames.empty()) Show(0);
+        return;
+    }
+    m_time += Time::unscaledDeltaTime();
+    // A hair over: whole frame times summed in floats fall just short of the next frame.
+    int frame = static_cast<int>(m_time * m_fps + 1e-4);
+    if (frame >= static_cast<int>(m_frames.size())) {
+        // One loop done: start the next from the newest frames.
+        m_time = 0;
+        frame = 0;
+        m_index = -1;
+        TakeFrames();
+    }
+    Show(frame);
 }

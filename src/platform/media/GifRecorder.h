@@ -84,6 +84,11 @@ public:
     void Reset();
 
     GifRecorderState state() const { return m_state; }
+    // Counts the takes: moves on whenever recording starts from idle or from a pause, so a
+    // user can tell a later run's recording from the one it saved.
+    int take() const { return m_take; }
+    // Expires with the recorder: its users hold a plain pointer and this.
+    std::weak_ptr<const void> LifeToken() const { return m_alive; }
     bool recording() const { return m_state == GifRecorderState::Recording; }
     bool paused() const { return m_state == GifRecorderState::Paused; }
     // Frames taken and kept (at most capacity()); the newest may still be shrinking.
@@ -126,6 +131,7 @@ private:
     int m_width = 1, m_height = 1, m_capacity = 1;
     GifRecorderState m_state = GifRecorderState::Idle;
     int m_frames = 0;
+    int m_take = 0;
     double m_nextCapture = -1e300;
     int m_lastCaptureFrame = -1;
     bool m_toldNothingDrawn = false, m_toldReadFailed = false;
@@ -153,4 +159,47 @@ private:
     std::optional<GifSaveResult> m_result;
     Event<int, const std::filesystem::path&> m_fileSaved;
     std::shared_ptr<char> m_alive = std::make_shared<char>(0);
+};
+
+class RawImage;
+
+// Plays a recorder's frames on a raw image, looping at the recording's rate in real time
+// (a paused game still plays it). Play takes the frames kept at that moment; at the end of
+// each loop it takes the newest again, so a recording still going on shows up.
+//
+//   m_player = &img.gameObject().AddComponent<GifPlayer>();
+//   m_player->Bind(recorder, &img);
+//   m_player->Play();
+class GifPlayer : public Behaviour<GifPlayer> {
+public:
+    GifPlayer() = default;
+    GifPlayer(const GifPlayer& o) : Behaviour(o) {}  // a copy starts unbound
+    void Bind(GifRecorder* recorder, RawImage* image);
+    void Play();
+    void Stop();
+    bool playing() const { return m_playing; }
+    int frameCount() const { return static_cast<int>(m_frames.size()); }
+    int frameIndex() const { return m_index; }
+
+protected:
+    void Update() override;
+    // Hidden, it lets go of the frames (a recording's worth of pictures); Play takes them again.
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void TakeFrames();
+    void Show(int index);
+
+    GifRecorder* m_recorder = nullptr;
+    std::weak_ptr<const void> m_recorderLife;
+    Handle<RawImage> m_image;
+    int m_fps = 30;
+    bool m_playing = false;
+    double m_time = 0;
+    int m_index = -1;
+    std::vector<std::shared_ptr<const Image2D>> m_frames;
+    // Built as each frame is first shown, and kept while it is in the loop: the renderer
+    // keeps one texture a picture, so a picture shown again must be the same sprite.
+    std::vector<SpritePtr> m_sprites;
 };

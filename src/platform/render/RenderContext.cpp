@@ -86,6 +86,10 @@ Image2D ScaleNearest(const Image2D& src, int w, int h) {
 // resampled or modulated each frame.
 constexpr size_t kScaledCacheBytes = 64u << 20;
 constexpr int64_t kMaxScaledPixels = 2ll * RenderContext::kLogicalWidth * RenderContext::kLogicalHeight;
+// Native uploads of sprites. Sprites made at run time (screenshots, a played-back GIF)
+// come and go; over the budget the least recently drawn textures are freed (a sprite
+// drawn again is uploaded again).
+constexpr size_t kNativeCacheBytes = 192u << 20;
 
 }  // namespace
 
@@ -95,7 +99,14 @@ struct RenderContext::Impl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool ownsVideo = false;
-    std::unordered_map<uint64_t, SDL_Texture*> sprites;
+    struct NativeEntry {
+        SDL_Texture* tex;
+        size_t bytes;
+        uint64_t used;  // spriteTick at the last draw
+    };
+    std::unordered_map<uint64_t, NativeEntry> sprites;
+    size_t spriteBytes = 0;
+    uint64_t spriteTick = 0;
     // Rows of a kept copy alike in what they need: none drawn (clear), copied (opaque) or
     // blended, each over the columns that hold anything.
     struct Band {
@@ -139,7 +150,7 @@ struct RenderContext::Impl {
     std::vector<int> fringeIndices;
 
     ~Impl() {
-        for (auto& [id, t] : sprites) SDL_DestroyTexture(t);
+        for (auto& [id, e] : sprites) SDL_DestroyTexture(e.tex);
         for (auto& [id, t] : smoothSprites) SDL_DestroyTexture(t);
         for (auto& g : gradients) SDL_DestroyTexture(g.tex);
         for (auto& [k, e] : scaled) SDL_DestroyTexture(e.tex);
@@ -152,10 +163,33 @@ struct RenderContext::Impl {
 
     SDL_Texture* Native(const Sprite& sprite) {
         auto it = sprites.find(sprite.id());
-        if (it != sprites.end()) return it->second;
+        if (it != sprites.end()) {
+            it->second.used = ++spriteTick;
+            return it->second.tex;
+        }
         SDL_Texture* t = Upload(renderer, sprite.image());
-        if (t) sprites[sprite.id()] = t;
+        if (!t) return nullptr;
+        const size_t bytes = static_cast<size_t>(sprite.width()) * sprite.height() * 4;
+        if (spriteBytes + bytes > kNativeCacheBytes) EvictNative(bytes);
+        sprites[sprite.id()] = {t, bytes, ++spriteTick};
+        spriteBytes += bytes;
         return t;
+    }
+
+    // Down to three quarters of the budget, least recently drawn first: one sort now and
+    // then instead of a list touched by every draw.
+    void EvictNative(size_t incoming) {
+        std::vector<std::pair<uint64_t, uint64_t>> byUse;  // (used, id)
+        byUse.reserve(sprites.size());
+        for (auto& [id, e] : sprites) byUse.emplace_back(e.used, id);
+        std::sort(byUse.begin(), byUse.end());
+        for (auto& [used, id] : byUse) {
+            if (spriteBytes + incoming <= kNativeCacheBytes / 4 * 3) break;
+            auto it = sprites.find(id);
+            spriteBytes -= it->second.bytes;
+            SDL_DestroyTexture(it->second.tex);
+            sprites.erase(it);
+        }
     }
 
     // The sprite at w x h with the tint (0xBBGGRR) multiplied in: a kept copy once it is
@@ -357,6 +391,7 @@ std::unique_ptr<RenderContext> RenderContext::CreateOffscreen() {
 bool RenderContext::windowed() const { return m_impl->window != nullptr; }
 
 const RenderContext::DrawStats& RenderContext::stats() const { return m_impl->stats; }
+size_t RenderContext::spriteTextureBytes() const { return m_impl->spriteBytes; }
 void RenderContext::ResetStats() { m_impl->stats = {}; }
 
 void RenderContext::Clear(Color c) {

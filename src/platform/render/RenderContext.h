@@ -84,6 +84,8 @@ public:
     };
     const DrawStats& stats() const;
     void ResetStats();
+    // Bytes of the sprite textures kept now (bounded: pictures made at run time come and go).
+    size_t spriteTextureBytes() const;
 
     // Window only: feeds the engine's input; false once the window was closed.
     bool PumpEvents();
