@@ -69,7 +69,14 @@ Routine UICollectEffect::CollectRoutine(int iAmount, COLLECT_CATEGORY collectCat
     }
     const Vector3 destination = WorldPoint(*target);
     const float gap = kLaunchSpan / static_cast<float>(n);
+    // Token i leaves gap * i after the first: several in one frame when the gap is
+    // shorter than a frame, so the whole burst is out within the launch span.
+    float elapsed = 0;
     for (int i = 0; i < n; ++i) {
+        while (elapsed < gap * static_cast<float>(i)) {
+            co_await NextFrame();
+            elapsed += Time::deltaTime();
+        }
         // A launch after a wait: the template may have gone with its scene meanwhile.
         if (!m_tokenTemplate) co_return;
         GameObject& token = ObjectPool::Spawn(*m_tokenTemplate, &transform(), startPos, Quaternion(1, 0, 0, 0));
@@ -109,6 +116,5 @@ Routine UICollectEffect::CollectRoutine(int iAmount, COLLECT_CATEGORY collectCat
             const SpritePtr& s = m_sprite_category[static_cast<size_t>(collectCategory)];
             if (s) img->sprite = s;
         }
-        co_await WaitForSeconds(gap);
     }
 }
