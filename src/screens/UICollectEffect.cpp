@@ -5,7 +5,6 @@
 #include "core/GameMgr.h"
 #include "core/SoundManager.h"
 #include "platform/base/Log.h"
-#include "platform/base/Random.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UI.h"
 #include "screens/UICollectToken.h"
@@ -27,6 +26,8 @@ void PlaceAt(RectTransform& rt, const Vector3& p) {
 }
 
 }  // namespace
+
+float UICollectEffect::Swing() { return std::uniform_real_distribution<float>(-0.5f, 1.0f)(m_swing); }
 
 int UICollectEffect::TokenCount(int iAmount) {
     if (iAmount <= 0) return 0;
@@ -95,7 +96,7 @@ Routine UICollectEffect::CollectRoutine(int iAmount, COLLECT_CATEGORY collectCat
         } else {
             token.SetTag("Untagged");
         }
-        const Vector3 c = startPos + kControlReach * Normalised({Random::Range(-0.5f, 1.0f), Random::Range(-0.5f, 1.0f), 0});
+        const Vector3 c = startPos + kControlReach * Normalised({Swing(), Swing(), 0});
         Handle<RectTransform> hrt(*rt);
         Handle<GameObject> htoken(token);
         Tween::Path([hrt] { return hrt ? Vector3(hrt->anchoredPosition.x, hrt->anchoredPosition.y, 0) : Vector3(0); },

@@ -4,6 +4,7 @@
 // counter ("CastlePop"). The first token carries the whole amount and credits it when it
 // lands (UICollectToken). Positions are canvas points (logical pixels, y up).
 #include <array>
+#include <random>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Sprite.h"
@@ -32,5 +33,9 @@ public:
     void RemapReferences(const CloneMap& map) override { map.RemapInPlace(m_tokenTemplate); }
 
 private:
+    // The curves' swing is looks only: its draws come from a stream of its own, so a
+    // claim never shifts the seeded draws of the run (the enemies' waits).
+    std::minstd_rand m_swing{0x5EED};
+    float Swing();
     Routine CollectRoutine(int iAmount, COLLECT_CATEGORY collectCategory, Vector3 startPos);
 };
