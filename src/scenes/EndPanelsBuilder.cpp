@@ -317,7 +317,8 @@ void BuildGameOverPanel(GameObject& panel) {
     GameObject& card = Card(panel, kGameOverCardHeight);
     Text& title = TextAt(card, "Title", {0, 150}, {kTextWidth, 90}, "挑战失败", kTitleSize);
     TextAt(title.gameObject(), "Message", {0, -100}, {kTextWidth, 70}, "再接再厉！", kBodySize);
-    Text& result = TextAt(card, "Result", {0, 80}, {kTextWidth, 220}, "", kResultSize);
+    Text& result = TextAt(card, "Result", {0, 30}, {kTextWidth, 170}, "", kResultSize);
+    TextAt(result.gameObject(), "Heading", {0, 125}, {kTextWidth, 80}, "挑战结束", kTitleSize);
     result.gameObject().SetActive(false);
     MakeButton(card, "Return", {0, -140}, kWideButton, "返回", S::kPositive,
                CallMaster(&MasterManager::ReturnLobbyGameOver, "Game-over return"));
