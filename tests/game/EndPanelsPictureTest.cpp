@@ -121,3 +121,37 @@ TEST_F(EndPanelsPictureTest, EveryEndPanelDrawsReadablyAndItsTextsFit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndPanelsPictureTest, TheKitsDialogsReadWellWithChineseTexts) {
+    struct Case {
+        const char* file;
+        std::function<void()> open;
+    };
+    for (const Case& c : {Case{"dialog_rating.png",
+                               [] {
+                                   Mobile::ShowDialog("评价", {"可以给个评价吗？", "您的评价是我们最大的动力！"}, "去评价", {},
+                                                      "以后再说", {});
+                               }},
+                          Case{"dialog_long.png",
+                               [] {
+                                   Mobile::ShowDialog("网络连接失败",
+                                                      {"暂时无法连接服务器，请检查您的网络设置后再试一次，或者稍后再来挑战排行榜。",
+                                                       "已保存的进度不会丢失。"},
+                                                      "重试", {}, "取消", {});
+                               }},
+                          Case{"dialog_message.png", [] { Mobile::ShowMessage("分享", "分享失败"); }}}) {
+        SCOPED_TRACE(c.file);
+        c.open();
+        Seconds(0.5f);
+        ASSERT_TRUE(Mobile::IsDialogShown());
+        Picture(c.file);
+        // The kit's own canvas: every text of it inside its rectangle.
+        for (GameObject* root : SceneManager::GetActiveScene()->GetRootGameObjects()) ExpectTextsFit(root->transform(), c.file);
+        ASSERT_TRUE(Mobile::AnswerDialog(false));
+        Seconds(0.2f);
+    }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "core/ParroxUtils.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/app/App.h"
+#include "platform/base/Random.h"
 #include "platform/base/Settings.h"
 #include "platform/mobile/MobileKit.h"
 #include "platform/render/Skeleton2D.h"
@@ -489,6 +490,22 @@ TEST_F(EndPanelsTest, APictureNotYetTakenKeepsTheCardHiddenAndTheSequencePaused)
     EXPECT_FALSE(At(kClear, "ScreenshotCard").activeSelf());
     EXPECT_FALSE(clear->screenShotSequence.IsPlaying());
     EXPECT_FALSE(clear->screenShot);
+}
+
+}  // namespace
+
+namespace {
+
+// The swing of the tokens is looks only: a claim leaves the run's seeded draws as they were.
+TEST_F(EndPanelsTest, AFlyInDrawsNothingFromTheRunsRandomStream) {
+    Show(kClear);
+    Random::InitState(99);
+    const float without = Random::Value();
+    Random::InitState(99);
+    G().AddCoinEffect(1500, {360, 640, 0});
+    Seconds(0.6f);
+    ASSERT_EQ(FlyingTokens(), 50);
+    EXPECT_EQ(Random::Value(), without);
 }
 
 }  // namespace
