@@ -509,3 +509,21 @@ TEST_F(EndPanelsTest, AFlyInDrawsNothingFromTheRunsRandomStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene goes while the carrying token flies (a scene load from a callback): the coins
+// are credited as it goes, once, and the new scene's balance has them.
+TEST_F(EndPanelsTest, AFlyInCutShortByASceneLoadCreditsOnceAndTheNextSceneHasTheCoins) {
+    Show(kClear);
+    const int before = G()._CurrentCoin();
+    G().AddCoinEffect(700, {360, 640, 0});
+    Seconds(0.3f);
+    Mobile::DelayedCall(0, [] { SceneManager::LoadScene("Master"); });
+    ASSERT_TRUE(Engine::RunUntil([] { return ParroxUtils::GetLevelMgr() != nullptr && M() != nullptr; }, 600));
+    Seconds(2);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), before + 700);
+    EXPECT_EQ(G()._CurrentCoin(), before + 700);
+}
+
+}  // namespace
