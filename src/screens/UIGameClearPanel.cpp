@@ -108,11 +108,19 @@ void UIGameClearPanel::BuildScreenshotSequence() {
 void UIGameClearPanel::OnDestroy() { screenShotSequence.Kill(); }
 
 void UIGameClearPanel::OnShareScreenShotBtnClick() {
+    // One share at a time: a second press while the card flies or the sheet is up would
+    // restart the card and open a second sheet.
+    if (m_bSharing) return;
+    m_bSharing = true;
     Handle<UIGameClearPanel> self(this);
     Mobile::CaptureScreenshot(
         [self](SpritePtr shot) {
+            if (!self) return;
             // No picture: the card stays hidden and the sequence paused (the kit logged why).
-            if (!self || !shot) return;
+            if (!shot) {
+                self->m_bSharing = false;
+                return;
+            }
             self->screenShot = shot;
             if (RawImage* img = self->showScreenshotImg.get()) img->texture = shot;
             self->screenShotSequence.Restart();
@@ -127,6 +135,7 @@ void UIGameClearPanel::ShareScreenshot() {
                       const bool ok = result == Mobile::ShareResult::Success;
                       Mobile::ShowMessage("分享", ok ? "分享成功" : "分享失败");
                       if (!self) return;
+                      self->m_bSharing = false;
                       if (Transform* card = self->screenshotContent.get()) card->gameObject().SetActive(false);
                       // Only a share that went out counts as one.
                       if (ok) Analytics::SocialShare(kShareEvent);

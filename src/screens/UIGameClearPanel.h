@@ -43,6 +43,7 @@ private:
     void SetUpTovikClear(MasterManager& master, int mode);
 
     bool m_bSequenceBuilt = false;
+    bool m_bSharing = false;  // from the press to the sheet's answer
     Vector2 m_cardPos{0, 0};
     Quaternion m_cardRot{1, 0, 0, 0};
 };

@@ -527,3 +527,26 @@ TEST_F(EndPanelsTest, AFlyInCutShortByASceneLoadCreditsOnceAndTheNextSceneHasThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndPanelsTest, ASecondSharePressWhileOneIsUnderWayOpensNoSecondSheet) {
+    M()->MasterGameMode = 0;
+    Show(kClear);
+    auto* clear = Panel(kClear).GetComponent<UIGameClearPanel>();
+    clear->OnShareScreenShotBtnClick();
+    Seconds(0.3f);
+    clear->OnShareScreenShotBtnClick();  // the card is flying
+    EXPECT_EQ(Mobile::PendingScreenshots(), 0);
+    Seconds(1.5f);
+    EXPECT_EQ(Mobile::SharedItems().size(), 1u);
+    ASSERT_TRUE(Mobile::AnswerDialog(true));
+    EXPECT_FALSE(Mobile::IsDialogShown());
+    // Once answered, the next press shares again.
+    Seconds(0.1f);
+    clear->OnShareScreenShotBtnClick();
+    Seconds(1.5f);
+    EXPECT_EQ(Mobile::SharedItems().size(), 2u);
+}
+
+}  // namespace
