@@ -21,18 +21,12 @@ namespace {
 constexpr int kPanelCount = 20;
 constexpr int kFadedPanelCount = 12;  // 0-11 fade through a canvas group
 constexpr float kSafeMargin = 40;
-constexpr Vector2 kCardSize{620, 660};
-constexpr Vector2 kWideButton{480, Mobile::Style::kButtonHeight};
-constexpr Vector2 kHalfButton{260, Mobile::Style::kButtonHeight};
 constexpr Vector2 kRateButton{170, 96};
 constexpr Vector2 kLobbyButton{190, 96};
 constexpr float kStartControlBottom = 240;  // the start control covers the screen above this
 constexpr float kStartControlTop = 1080;    // and below the lobby's top row
 constexpr float kHintY = 300;               // from the bottom
-constexpr int kTitleSize = 60, kBodySize = 36, kButtonTextSize = 40, kHintSize = 58, kRewardSize = 96;
-constexpr Color kBackdrop{0.05f, 0.07f, 0.12f, 0.6f};
-constexpr Color kCoin{0.98f, 0.76f, 0.18f, 1};
-constexpr Color kRare{0.93f, 0.44f, 0.25f, 1};
+constexpr int kBodySize = 36, kButtonTextSize = 40, kHintSize = 58;
 constexpr Vector2 kHintPill{340, 104};
 constexpr Color kPill{0.05f, 0.07f, 0.12f, 0.45f};
 constexpr Color kHintOutline{0.1f, 0.12f, 0.2f, 0.8f};
