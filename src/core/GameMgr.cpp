@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/locale/Localization.h"
 #include "platform/store/Prefs.h"
+#include "screens/UICollectEffect.h"
 #include "services/RankManager.h"
 #include "stage/LevelDataMgr.h"
 
@@ -31,11 +32,18 @@ void GameMgr::Set_SoundOn(bool value) {
     m_bSoundOn = value;
 }
 
-void GameMgr::AddCoinEffect(int iCoin, [[maybe_unused]] Vector3 clickPos) {
+void GameMgr::AddCoinEffect(int iCoin, Vector3 clickPos) {
     if (iCoin == 0) return;
-    // The collect fly-in (coins flying from clickPos to the counter, credited when the
-    // first token lands) is not in the game yet: the coins are credited at once.
-    AddCoin(iCoin);
+    // The coins fly from clickPos to the counter and are credited when the first token
+    // lands. Without the effect they are credited at once: a reward is never lost.
+    GameObject* obj = GameObject::Find("EffectPanel");
+    UICollectEffect* effect = obj ? obj->GetComponent<UICollectEffect>() : nullptr;
+    if (!effect) {
+        Log::Warning("AddCoinEffect: no UICollectEffect on an object \"EffectPanel\"; {} coins credited at once", iCoin);
+        AddCoin(iCoin);
+        return;
+    }
+    effect->CollectStart(iCoin, COLLECT_CATEGORY::COIN, clickPos);
 }
 
 // Coins won (the fly-in's landing token); spending goes through UseCoin.

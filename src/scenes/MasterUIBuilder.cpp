@@ -11,6 +11,7 @@
 #include "screens/MasterUIManager.h"
 #include "screens/MasterUIPanel.h"
 #include "screens/UIFX.h"
+#include "scenes/EndPanelsBuilder.h"
 #include "scenes/SharePanelBuilder.h"
 
 namespace scenes {
@@ -21,18 +22,12 @@ namespace {
 constexpr int kPanelCount = 20;
 constexpr int kFadedPanelCount = 12;  // 0-11 fade through a canvas group
 constexpr float kSafeMargin = 40;
-constexpr Vector2 kCardSize{620, 660};
-constexpr Vector2 kWideButton{480, Mobile::Style::kButtonHeight};
-constexpr Vector2 kHalfButton{260, Mobile::Style::kButtonHeight};
 constexpr Vector2 kRateButton{170, 96};
 constexpr Vector2 kLobbyButton{190, 96};
 constexpr float kStartControlBottom = 240;  // the start control covers the screen above this
 constexpr float kStartControlTop = 1080;    // and below the lobby's top row
 constexpr float kHintY = 300;               // from the bottom
-constexpr int kTitleSize = 60, kBodySize = 36, kButtonTextSize = 40, kHintSize = 58, kRewardSize = 96;
-constexpr Color kBackdrop{0.05f, 0.07f, 0.12f, 0.6f};
-constexpr Color kCoin{0.98f, 0.76f, 0.18f, 1};
-constexpr Color kRare{0.93f, 0.44f, 0.25f, 1};
+constexpr int kBodySize = 36, kButtonTextSize = 40, kHintSize = 58;
 constexpr Vector2 kHintPill{340, 104};
 constexpr Color kPill{0.05f, 0.07f, 0.12f, 0.45f};
 constexpr Color kHintOutline{0.1f, 0.12f, 0.2f, 0.8f};
@@ -100,18 +95,6 @@ Button& TouchArea(GameObject& parent, const char* name, float bottom, float top,
     return b;
 }
 
-void Backdrop(GameObject& panel) {
-    GameObject& bg = UI::CreateElement(panel, "Backdrop");
-    bg.GetComponent<RectTransform>()->Stretch();
-    bg.AddComponent<Image>().color = kBackdrop;  // also keeps touches off the game behind
-}
-
-GameObject& Card(GameObject& panel, Vector2 size = kCardSize) {
-    GameObject& card = Centered(panel, "Card", {0, 0}, size);
-    Mobile::Style::Rounded(card, Mobile::Style::kPanel);
-    return card;
-}
-
 void HintText(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, const std::string& s, int size) {
     GameObject& h = Elem(parent, name, anchor, pos, {720 - 2 * kSafeMargin, size * 1.6f});
     Mobile::Style::Label(h, s, size, Color::White());
@@ -141,66 +124,6 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
                CallMaster(&MasterManager::ToOccupyScene, "Territory button"));
     MakeButton(left, "TermsButton", {kLobbyButton.x + 20, 0}, kLobbyButton, "用户协议", Mobile::Style::kNegative,
                CallMaster(&MasterManager::OpenUserRule, "Terms button"));
-}
-
-void BuildRevive(GameObject& panel) {
-    Backdrop(panel);
-    GameObject& card = Card(panel, {kCardSize.x, 600});
-    Mobile::Style::Label(Centered(card, "Title", {0, 200}, {540, 90}), "继续挑战？", kTitleSize, Mobile::Style::kInk);
-    Mobile::Style::Label(Centered(card, "Message", {0, 90}, {540, 100}), "观看一段视频，原地复活", kBodySize, Mobile::Style::kInk);
-    MakeButton(card, "VideoRevive", {0, -60}, kWideButton, "看视频复活", Mobile::Style::kPositive,
-               CallMaster(&MasterManager::Revive, "Revive video"));
-    MakeButton(card, "Skip", {0, -200}, kWideButton, "不用了", Mobile::Style::kNegative,
-               CallMaster(&MasterManager::ReturnLobbyGameOver, "Revive skip"));
-}
-
-// The claim controls of one view: the plain claim and the tripled claim by a video.
-void ClaimButtons(GameObject& view, MasterUIManager& ui, float y) {
-    Handle<MasterUIManager> h(ui);
-    MakeButton(view, "Claim", {-(kHalfButton.x / 2 + 14), y}, kHalfButton, "领取", Mobile::Style::kNegative, [h] {
-        if (h) h->GetCoin(false);
-    });
-    MakeButton(view, "VideoClaim", {kHalfButton.x / 2 + 14, y}, kHalfButton, "三倍领取", Mobile::Style::kPositive,
-               [h] {
-                   if (h) h->GetCoin(true);
-               });
-}
-
-void BuildClear(GameObject& panel, MasterUIManager& ui) {
-    Backdrop(panel);
-    GameObject& card = Card(panel, {kCardSize.x, 620});
-    Mobile::Style::Label(Centered(card, "Title", {0, 220}, {540, 90}), "过关！", kTitleSize, Mobile::Style::kInk);
-    Mobile::Style::Label(Centered(card, "RewardLabel", {0, 135}, {540, 60}), "获得金币", kBodySize, Mobile::Style::kInk);
-    GameObject& rewardObj = Centered(card, "CoinReward", {0, 40}, {540, 130});
-    Text& reward = Mobile::Style::Label(rewardObj, "0", kRewardSize, kCoin);
-    Outline& o = rewardObj.AddComponent<Outline>();
-    o.effectColor = Color(0.45f, 0.28f, 0.05f, 0.9f);
-    o.effectDistance = {3, -3};
-    Centered(rewardObj, "FlyFrom", {0, 0}, {10, 10});  // the fly-in starts here
-    ui.m_text_coinReward = &reward;
-
-    GameObject& claim = Centered(card, "ClaimView", {0, -170}, {kCardSize.x, 200});
-    ClaimButtons(claim, ui, -50);
-    claim.SetActive(false);
-    ui.m_stageClear_claim = &claim;
-
-    GameObject& sunset = Centered(card, "SunsetClaimView", {0, -170}, {kCardSize.x, 200});
-    GameObject& ribbon = Centered(sunset, "Ribbon", {0, 68}, {260, 60});
-    Mobile::Style::Rounded(ribbon, kRare);
-    Mobile::Style::Label(UI::CreateElement(ribbon, "Label"), "稀有关卡", kBodySize, Color::White())
-        .gameObject().GetComponent<RectTransform>()->Stretch();
-    ClaimButtons(sunset, ui, -50);
-    sunset.SetActive(false);
-    ui.m_stageClear_sunsetUI = &sunset;
-}
-
-void BuildGameOver(GameObject& panel) {
-    Backdrop(panel);
-    GameObject& card = Card(panel, {kCardSize.x, 480});
-    Mobile::Style::Label(Centered(card, "Title", {0, 140}, {540, 90}), "挑战失败", kTitleSize, Mobile::Style::kInk);
-    Mobile::Style::Label(Centered(card, "Message", {0, 40}, {540, 80}), "再接再厉！", kBodySize, Mobile::Style::kInk);
-    MakeButton(card, "Return", {0, -120}, kWideButton, "返回", Mobile::Style::kPositive,
-               CallMaster(&MasterManager::ReturnLobbyGameOver, "Game-over return"));
 }
 
 void BuildReviveAwait(GameObject& panel) {
@@ -243,9 +166,9 @@ void AddMasterUI(Scene& scene) {
         if (i < kFadedPanelCount) p.AddComponent<CanvasGroup>();
         switch (static_cast<MASTER_UI_PANEL>(i)) {
             case MASTER_UI_PANEL::MAIN_LOBBY: BuildLobby(p, ui); break;
-            case MASTER_UI_PANEL::REVIVE: BuildRevive(p); break;
-            case MASTER_UI_PANEL::CLEAR: BuildClear(p, ui); break;
-            case MASTER_UI_PANEL::GAMEOVER: BuildGameOver(p); break;
+            case MASTER_UI_PANEL::REVIVE: BuildRevivePanel(p); break;
+            case MASTER_UI_PANEL::CLEAR: BuildClearPanel(p, ui); break;
+            case MASTER_UI_PANEL::GAMEOVER: BuildGameOverPanel(p); break;
             case MASTER_UI_PANEL::REVIVE_AWAIT: BuildReviveAwait(p); break;
             default: break;
         }
@@ -256,6 +179,8 @@ void AddMasterUI(Scene& scene) {
     ui.m_UI_InGame = &fxObj.transform().GetChild(1)->gameObject();
     ui.m_UI_StageClear = &fxObj.transform().GetChild(3)->gameObject();
     ui.m_UI_Gameover = &fxObj.transform().GetChild(4)->gameObject();
+
+    AddCollectEffect(*uiObj);
 
     // The curtain, over every panel.
     GameObject& curtainObj = UI::CreateElement(*uiObj, "FadeImage");

@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/ui/UI.h"
+#include "screens/UICollectEffect.h"
 #include "screens/UIFX.h"
 #include "services/AdsModify.h"
 #include "services/DorvoSDK.h"
@@ -110,7 +111,8 @@ void MasterUIManager::Claim(int factor) {
             reward = 0;
         }
         Transform& tt = t->transform();
-        from = tt.childCount() > 0 ? tt.GetChild(0)->position() : tt.position();
+        // A UI element's world position is its canvas point, where the fly-in starts.
+        from = UICollectEffect::WorldPoint(tt.childCount() > 0 ? tt.GetChild(0)->gameObject() : tt.gameObject());
     } else {
         Log::Error("Coin claim: no reward text; nothing is credited");
     }

@@ -499,13 +499,15 @@ TEST_F(MasterManagerTest, AVideoNotWatchedToTheEndLeavesTheOfferUp) {
     Knight().m_bIsKilledAtLeastOneEnemy = true;
     m.GameOver();
     ASSERT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::REVIVE));
+    // Short videos: the three tries and the watched one fit in the offer's 8 s countdown.
+    Settings::SetString("android.video_seconds", "0.5");
     for (const char* answer : {"skipped", "never", "offline"}) {
         SCOPED_TRACE(answer);
         const bool offline = std::string(answer) == "offline";
         PublisherLayer::SetNetworkReachable(offline ? 0 : -1);
         if (!offline) Settings::SetString("android.video_answer", answer);
         m.Revive();
-        Seconds(3);
+        Seconds(1.5f);
         EXPECT_EQ(Panel(), static_cast<int>(MASTER_UI_PANEL::REVIVE));
         EXPECT_TRUE(Knight()._IsDead());
         EXPECT_FALSE(m.m_bLobby);

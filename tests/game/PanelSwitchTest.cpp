@@ -18,6 +18,7 @@
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
+#include "screens/UICollectEffect.h"
 #include "screens/UIFX.h"
 #include "stage/LevelMgr.h"
 
@@ -274,15 +275,20 @@ TEST_F(PanelSwitchTest, ClaimsCreditTheRewardOnceAndReturnTwoSecondsLater) {
         } else {
             ui->GetCoin(false);
         }
-        EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before + c.credited);
         EXPECT_FALSE(ui->m_stageClear_claim->activeSelf());
         EXPECT_FALSE(ui->m_stageClear_sunsetUI->activeSelf());
+        // The coins fly to the counter and are credited when the first token lands.
+        EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before);
+        const int landing = Frames(UICollectEffect::kFlightTime) + 1;
+        Run(landing);
+        EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before + c.credited);
 
         // A second claim of the same clear (a late video) credits nothing more.
         ui->GetCoinVideoComplete();
+        Run(Frames(UICollectEffect::kFlightTime + UICollectEffect::kLaunchSpan) - landing + 2);
         EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), before + c.credited);
 
-        Run(Frames(MasterUIManager::kReturnLobbyDelay) - 2);
+        Run(Frames(MasterUIManager::kReturnLobbyDelay) - 2 - Frames(UICollectEffect::kFlightTime + UICollectEffect::kLaunchSpan) - 2);
         EXPECT_TRUE(ui->IsRoutineRunning("WaitForReturnLobby"));
         Run(3);
         EXPECT_FALSE(ui->IsRoutineRunning("WaitForReturnLobby"));

@@ -12,6 +12,7 @@
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
+#include "platform/ui/Widgets.h"
 #include "platform/app/App.h"
 #include "platform/base/Random.h"
 #include "platform/mobile/MobileKit.h"
@@ -133,6 +134,9 @@ protected:
         Transform* el = t->Find(path);
         if (!el) return false;
         if (!el->gameObject().GetComponent<RectTransform>() || !el->gameObject().activeInHierarchy()) return false;
+        // A control that takes presses only after a while (the revive's skip): wait for it.
+        if (Selectable* s = el->gameObject().GetComponent<Selectable>())
+            for (int i = 0; i < 6 * 60 && el && !s->IsInteractable(); ++i) Idle(1.0f / 60);
         testinput::Tap(testinput::Center(el->gameObject()));
         return true;
     }
