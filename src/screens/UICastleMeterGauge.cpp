@@ -1,0 +1,33 @@
+#include "screens/UICastleMeterGauge.h"
+
+#include "core/MasterManager.h"
+#include "core/ParroxUtils.h"
+#include "platform/base/Log.h"
+#include "platform/ui/UI.h"
+#include "stage/LevelMgr.h"
+#include "stage/Player.h"
+
+void UICastleMeterGauge::OnEnable() {
+    StopCoroutine("SetMeterGauge");
+    StartCoroutine("SetMeterGauge", SetMeterGauge());
+}
+
+Routine UICastleMeterGauge::SetMeterGauge() {
+    // Once an enable: the tower built when the gauge shows is the one it measures.
+    GameObject* masterObj = GameObject::Find("MasterManager");
+    MasterManager* master = masterObj ? masterObj->GetComponent<MasterManager>() : nullptr;
+    Player* player = master ? master->_Player() : nullptr;
+    LevelMgr* lvl = ParroxUtils::GetLevelMgr();
+    if (!player || !lvl) {
+        Log::Warning("UICastleMeterGauge: no {} to measure; the climb gauge stays as it is",
+                     player ? "built tower" : "knight");
+        co_return;
+    }
+    Handle<Transform> knight(&player->transform());
+    const float span = lvl->_TopPositionY() - kClimbBaseY;
+    while (knight) {
+        // The image keeps its fill within 0..1; the share itself is not clamped here.
+        if (m_innerGauge) m_innerGauge->SetFillAmount((knight->position().y - kClimbBaseY) / span);
+        co_await NextFrame();
+    }
+}
