@@ -49,14 +49,13 @@ constexpr int kTipTextSize = 52, kPercentTextSize = 40, kBadgeTextSize = 34, kHi
 constexpr int kTitleSize = 56, kBodySize = 40, kSmallSize = 30, kButtonTextSize = 40;
 
 constexpr Color kTrack{0.05f, 0.07f, 0.12f, 0.55f};
-constexpr Color kTrackEdge{1, 1, 1, 0.85f};
 constexpr Color kFeverRed{1, 73 / 255.0f, 65 / 255.0f, 1};  // the knight's colour after a fever
 constexpr Color kOutline{0.1f, 0.12f, 0.2f, 0.85f};
 constexpr Color kRare{0.93f, 0.44f, 0.25f, 1};
 constexpr Color kEpic{0.55f, 0.33f, 0.85f, 1};
 constexpr Color kHell{0.86f, 0.2f, 0.12f, 1};
 constexpr Color kModeButton{0.96f, 0.9f, 0.78f, 1};
-constexpr Color kLock{0.12f, 0.1f, 0.12f, 0.78f};
+constexpr Color kLock{0.2f, 0.16f, 0.15f, 0.96f};  // hides the button's own texts
 constexpr Color kSkin{1, 0.86f, 0.72f, 1};
 constexpr Color kCuff{0.29f, 0.45f, 0.85f, 1};
 constexpr Color kStar{1, 0.95f, 0.65f, 0.9f};
@@ -208,9 +207,6 @@ void BuildProgressBar(GameObject& panel, UIIngamePanel& ingame) {
     Image& inner = BarFill(bar, "Inner", S::kPositive);
     inner.SetFillAmount(0);
     bar.AddComponent<UICastleMeterGauge>().m_innerGauge = &inner;
-    // The top of the tower at the bar's end.
-    GameObject& flag = Elem(bar, "Top", {1, 0.5f}, {0, 0}, {18, kBarSize.y + 20});
-    Decoration(flag, kTrackEdge);
     ingame.gameProgressBarObj = &bar;
 
     GameObject& pct = Top(panel, "TimekeepingPercent", kPercentPos, kPercentSize);

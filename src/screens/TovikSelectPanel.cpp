@@ -38,7 +38,17 @@ void TovikSelectPanel::OnEnable() {
     if (coinObj) coinObj->SetActive(false);
     // A different value raises the toggle's change, which sets marks, locks and the mode.
     if (hellToggle)
-        if (MasterManager* m = Master()) hellToggle->SetIsOn(m->IstovikHellMode);
+        if (MasterManager* m = Master()) {
+            hellToggle->SetIsOn(m->IstovikHellMode);
+            // The records may have changed since the switch was last moved: the locks
+            // shown are the locks enforced.
+            ShowHellLocks(hellToggle->isOn());
+        }
+}
+
+void TovikSelectPanel::ShowHellLocks(bool isOn) {
+    if (limitedHellLockObj) limitedHellLockObj->SetActive(isOn && IsHellLocked(1));
+    if (timekeepingHellLockObj) timekeepingHellLockObj->SetActive(isOn && IsHellLocked(2));
 }
 
 void TovikSelectPanel::OnDisable() {
@@ -89,8 +99,7 @@ void TovikSelectPanel::OnHellModeToggleChange(bool isOn) {
     if (Player* p = m->_Player()) p->FaverDisable(isOn);
     m->MasterGameMode = 0;  // every switch of the variant clears the choice
     SetButtonSelected();
-    if (limitedHellLockObj) limitedHellLockObj->SetActive(isOn && IsHellLocked(1));
-    if (timekeepingHellLockObj) timekeepingHellLockObj->SetActive(isOn && IsHellLocked(2));
+    ShowHellLocks(isOn);
 }
 
 void TovikSelectPanel::OnGameStartBtnClick() {

@@ -46,4 +46,5 @@ private:
     MasterManager* Master();
     // The hell variant is on and that sub-mode is closed: say why, and refuse.
     bool RefuseLocked(int mode);
+    void ShowHellLocks(bool isOn);
 };

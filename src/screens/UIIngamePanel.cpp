@@ -15,6 +15,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
+#include "screens/MasterUIManager.h"
 #include "screens/ScriptLocalization.h"
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
@@ -107,13 +108,28 @@ void UIIngamePanel::OnEnable() {
     }
 }
 
+void UIIngamePanel::ReleaseTime() {
+    if (!m_bPopupPaused) return;
+    m_bPopupPaused = false;
+    Time::SetTimeScale(1);
+}
+
 void UIIngamePanel::OnDisable() {
     // The routines stop with the panel; a pop-up that held time still must not keep it so.
-    if (m_bPopupPaused) {
-        m_bPopupPaused = false;
-        Time::SetTimeScale(1);
-    }
+    ReleaseTime();
     if (CanvasGroup* g = TutorialGroup()) Tweens::Kill(g);
+}
+
+void UIIngamePanel::Update() {
+    if (!m_bPopupPaused) return;
+    // The switcher is leaving the display (a hit, a return) under the held time: let time
+    // run, or the change would take ten thousand times as long.
+    GameObject* uiObj = GameObject::Find("UI");
+    MasterUIManager* ui = uiObj ? uiObj->GetComponent<MasterUIManager>() : nullptr;
+    if (ui && ui->CurrentPanel() != MASTER_UI_PANEL::IN_GAME) {
+        Log::Info("UIIngamePanel: the display is left while the pop-up lesson holds time; time runs again");
+        ReleaseTime();
+    }
 }
 
 void UIIngamePanel::CheckNight() {

@@ -78,6 +78,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     Routine TutorialCheck();
@@ -93,6 +94,7 @@ private:
     CanvasGroup* TutorialGroup() const;
     void FadeTutorial(float to, float seconds, bool unscaled, bool hideAtEnd);
     MasterManager* Master();
+    void ReleaseTime();
 
     bool tovikTimekeepingRoutine = false;  // the run's clock lives (kept across a revive)
     bool m_bPopupPaused = false;
