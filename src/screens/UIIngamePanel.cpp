@@ -239,7 +239,8 @@ Routine UIIngamePanel::TutorialCheck() {
 }
 
 Routine UIIngamePanel::TapCheck() {
-    while (!Input::GetMouseButton(0)) co_await NextFrame();
+    // Space is the desktop's finger, as it is for the knight.
+    while (!Input::GetMouseButton(0) && !Input::GetKey(KeyCode::Space)) co_await NextFrame();
     FadeTutorial(0, kHandHintFade, false, true);
     StopCoroutine("TutorialCheck");  // a touch within the first seconds: the hint never shows
 }

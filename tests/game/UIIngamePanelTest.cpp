@@ -149,15 +149,21 @@ TEST_F(UIIngamePanelTest, StageRunsShowTheHandHintUntilTheFirstTouch) {
 }
 
 TEST_F(UIIngamePanelTest, ATouchInTheFirstSecondsMeansTheHandHintNeverShows) {
-    ASSERT_TRUE(StartRun(0, 8));
-    Input::BeginFrame();
-    Input::FeedMouseButton(0, true);
-    Engine::Frame(kFrame);
-    Input::BeginFrame();
-    Input::FeedMouseButton(0, false);
-    Engine::Frame(kFrame);
-    Idle(4.0f);
-    EXPECT_FALSE(Shown(1, "Tutorial"));
+    for (bool space : {false, true}) {
+        SCOPED_TRACE(space ? "Space" : "mouse");
+        ASSERT_TRUE(StartRun(0, 8));
+        for (bool down : {true, false}) {
+            Input::BeginFrame();
+            if (space) Input::FeedKey(KeyCode::Space, down);
+            else Input::FeedMouseButton(0, down);
+            Engine::Frame(kFrame);
+        }
+        Idle(4.0f);
+        EXPECT_FALSE(Shown(1, "Tutorial"));
+        Master()->GameOver();
+        Master()->ReturnLobbyGameOver();
+        ASSERT_TRUE(LobbyReady());
+    }
 }
 
 TEST_F(UIIngamePanelTest, ThePopupLessonOnlyInAChallengeAtStoredStageOneOrTwo) {
