@@ -48,6 +48,8 @@ bool StartChallenge() {
     Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
     Random::InitState(7);
     scenes::RegisterBuildScenes();
+    // A stage the lobby offers challenges on (earlier stages open them with a pop-up lesson).
+    if (!ObscuredPrefs::SetInt("Stage", 6)) std::abort();
     SceneManager::LoadScene(0);
     auto lobby = [] {
         LevelMgr* mgr = ParroxUtils::GetLevelMgr();

@@ -281,21 +281,29 @@ void BuildFeverRow(GameObject& panel) {
     ingame->epicText = &epicText;
 }
 
+// A soft band: a small picture of colours from top to bottom, stretched over the
+// element (a kept picture, so a wide band costs one copy, not a blend worked out per pixel).
+SpritePtr BandSprite(Color top, Color bottom, const char* name) {
+    constexpr int kRows = 64;
+    Image2D img(2, kRows);
+    for (int y = 0; y < kRows; ++y) {
+        const Color c = Color::Lerp(top, bottom, (y + 0.5f) / kRows);
+        img.FillRect(0, y, 2, 1, c);
+    }
+    return std::make_shared<const Sprite>(std::move(img), name);
+}
+
 void BuildGlowAndFire(GameObject& panel, UIIngamePanel& ingame) {
-    GameObject& glow = Elem(panel, "Glow", {0.5f, 1}, {0, -130}, {720, 260});
+    GameObject& glow = Elem(panel, "Glow", {0.5f, 1}, {0, -70}, {720, 140});
     Image& g = glow.AddComponent<Image>();
+    g.sprite = BandSprite(Color(1, 0.93f, 0.7f, 0.32f), Color(1, 0.93f, 0.7f, 0), "ui-glow");
     g.raycastTarget = false;
-    Gradient& gg = glow.AddComponent<Gradient>();
-    gg.from = Color(1, 0.93f, 0.7f, 0.32f);
-    gg.to = Color(1, 0.93f, 0.7f, 0);
     ingame.glowObj = &glow;
 
     GameObject& fire = Elem(panel, "HellFire", {0.5f, 0}, {0, 170}, {720, 340});
     Image& f = fire.AddComponent<Image>();
+    f.sprite = BandSprite(Color(1, 0.35f, 0.08f, 0), Color(0.85f, 0.1f, 0.05f, 0.55f), "ui-hellfire");
     f.raycastTarget = false;
-    Gradient& fg = fire.AddComponent<Gradient>();
-    fg.from = Color(1, 0.35f, 0.08f, 0);
-    fg.to = Color(0.85f, 0.1f, 0.05f, 0.55f);
     fire.SetActive(false);
     ingame.hellFireObj = &fire;
 
@@ -328,8 +336,7 @@ void BuildTutorial(GameObject& panel, UIIngamePanel& ingame) {
     // Child 1: the hand hint, low on the screen, over the knight's feet.
     GameObject& hint = Elem(tuto, "HandHint", {0.5f, 0}, {0, kHandHintY}, {720, 400});
     ingame.m_skeletonHandTuto = &Hand(hint, "Hand", {0, 60}, false);
-    GameObject& pill = Elem(hint, "Pill", {0.5f, 0.5f}, {0, -120}, {420, 84});
-    Decoration(pill, Color(0.05f, 0.07f, 0.12f, 0.45f));
+    // Outlined with no pill behind: the hint is drawn every frame of the run's first seconds.
     ingame.m_text_handTuto =
         &OverlayText(Elem(hint, "Text", {0.5f, 0.5f}, {0, -120}, {400, 84}), Localization::Get("UIHoldToMove"),
                      kHintTextSize);
