@@ -36,16 +36,17 @@ constexpr Vector2 kBarSize{480, 40};
 constexpr float kBarX = -50;                  // leaves room for the percentage on its right
 constexpr Vector2 kPercentPos{255, kBarY}, kPercentSize{120, 60};
 constexpr Vector2 kSliderSize{560, 40};
-constexpr float kTipY = -185;
-constexpr Vector2 kTipSize{600, 80};
-constexpr float kFeverRowY = -270;
+constexpr float kTipY = -170;
+constexpr Vector2 kTipSize{600, 70};
+// The fever row sits low: the enemy's inset takes the top right from 195 px down.
+constexpr float kFeverRowY = 110;  // from the bottom
 constexpr Vector2 kBadgePos{-215, kFeverRowY}, kBadgeSize{190, 64};
 constexpr Vector2 kFeverPos{110, kFeverRowY}, kFeverSize{400, 64};
 constexpr Vector2 kFeverTrack{300, 30};
 constexpr float kHandHintY = 360;  // from the bottom
 constexpr Vector2 kHandSize{240, 240};
 constexpr Vector2 kPopupCard{580, 700};
-constexpr int kTipTextSize = 52, kPercentTextSize = 40, kBadgeTextSize = 34, kHintTextSize = 44;
+constexpr int kTipTextSize = 48, kPercentTextSize = 40, kBadgeTextSize = 34, kHintTextSize = 44;
 constexpr int kTitleSize = 56, kBodySize = 40, kSmallSize = 30, kButtonTextSize = 40;
 
 constexpr Color kTrack{0.05f, 0.07f, 0.12f, 0.55f};
@@ -248,7 +249,7 @@ void BuildCountdownSlider(GameObject& panel, UIIngamePanel& ingame) {
 
 void BuildFeverRow(GameObject& panel) {
     // The badge: child 1 the rare mark, child 2 the epic mark.
-    GameObject& badge = Top(panel, "StageCategory", kBadgePos, kBadgeSize);
+    GameObject& badge = Elem(panel, "StageCategory", {0.5f, 0}, kBadgePos, kBadgeSize);
     Stretched(badge, "Shine");
     GameObject& rare = Stretched(badge, "Rare");
     Decoration(rare, kRare);
@@ -259,7 +260,7 @@ void BuildFeverRow(GameObject& panel) {
     badge.SetActive(false);
 
     // The gauge: child 0 its track, child 1 its label, child 2 "FeverInner", coloured by the knight.
-    GameObject& gauge = Top(panel, "FeverGauge", kFeverPos, kFeverSize);
+    GameObject& gauge = Elem(panel, "FeverGauge", {0.5f, 0}, kFeverPos, kFeverSize);
     gauge.AddComponent<CanvasGroup>();
     const float trackX = kFeverSize.x / 2 - kFeverTrack.x / 2;
     GameObject& track = Elem(gauge, "Track", {0.5f, 0.5f}, {trackX, 0}, kFeverTrack);

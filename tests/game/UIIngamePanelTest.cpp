@@ -228,6 +228,16 @@ TEST_F(UIIngamePanelTest, LeavingTheDisplayUnderThePopupLetsTimeRunAgain) {
     }
 }
 
+TEST_F(UIIngamePanelTest, LoadingAnotherSceneUnderThePopupLetsTimeRunAgain) {
+    ASSERT_TRUE(StartRun(2, 1));
+    Idle(1.2f);
+    ASSERT_TRUE(Ingame()->popupPausedTime());
+    SceneManager::LoadScene("Occupy", LoadSceneMode::Single);
+    ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Occupy"; }, 60));
+    EXPECT_EQ(GameObject::Find("MasterManager"), nullptr);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
 TEST_F(UIIngamePanelTest, HellShowsTheFireAndNotTheGlowAndEpicTowersTheStars) {
     struct Case {
         int mode;
