@@ -17,11 +17,15 @@ Routine UICastleMeterGauge::SetMeterGauge() {
     GameObject* masterObj = GameObject::Find("MasterManager");
     MasterManager* master = masterObj ? masterObj->GetComponent<MasterManager>() : nullptr;
     Player* player = master ? master->_Player() : nullptr;
-    LevelMgr* lvl = ParroxUtils::GetLevelMgr();
-    if (!player || !lvl) {
-        Log::Warning("UICastleMeterGauge: no {} to measure; the climb gauge stays as it is",
-                     player ? "built tower" : "knight");
+    if (!player) {
+        Log::Warning("UICastleMeterGauge: no knight to measure; the climb gauge stays as it is");
         co_return;
+    }
+    // A tower being built again when the display comes in is measured once it stands.
+    LevelMgr* lvl = ParroxUtils::GetLevelMgr();
+    while (!lvl) {
+        co_await NextFrame();
+        lvl = ParroxUtils::GetLevelMgr();
     }
     Handle<Transform> knight(&player->transform());
     const float span = lvl->_TopPositionY() - kClimbBaseY;
