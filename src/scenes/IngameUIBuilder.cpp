@@ -491,15 +491,8 @@ void BuildTovikSelectPanel(GameObject& panel) {
 
     // Back to stage play: the stage's own tower is built again.
     GameObject& corner = Elem(panel, "TopLeft", {0, 1}, {kSafeMargin + 95, -kSafeMargin - 48}, {190, 96});
-    KitButton(corner, "BackButton", {0, 0}, {190, 96}, Localization::Get("UIBack"), S::kNegative, [] {
-        GameObject* obj = GameObject::Find("MasterManager");
-        MasterManager* m = obj ? obj->GetComponent<MasterManager>() : nullptr;
-        if (!m) {
-            Log::Error("Challenge selector back: no MasterManager on an object \"MasterManager\"");
-            return;
-        }
-        m->SetLevelGame();
-    });
+    KitButton(corner, "BackButton", {0, 0}, {190, 96}, Localization::Get("UIBack"), S::kNegative,
+              [h] { if (h) h->BackToLobby(); });
 }
 
 void AddLobbyTovikButton(GameObject& lobby) {

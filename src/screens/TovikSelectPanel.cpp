@@ -2,6 +2,7 @@
 
 #include "core/MasterManager.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Input.h"
 #include "platform/format/Format.h"
 #include "platform/locale/Localization.h"
 #include "platform/mobile/MobileKit.h"
@@ -53,6 +54,18 @@ void TovikSelectPanel::ShowHellLocks(bool isOn) {
 
 void TovikSelectPanel::OnDisable() {
     if (coinObj) coinObj->SetActive(true);
+}
+
+void TovikSelectPanel::Update() {
+    // The phone's back key, unless a dialog answered it in this frame.
+    if (Input::GetKeyDown(KeyCode::Escape) && !Mobile::DialogTookKeys()) BackToLobby();
+}
+
+void TovikSelectPanel::BackToLobby() {
+    MasterManager* m = Master();
+    // Not while a return is still under way: the return routine sets stage play up itself.
+    if (!m || !m->m_bLobby) return;
+    m->SetLevelGame();
 }
 
 void TovikSelectPanel::SetButtonSelected() {

@@ -32,6 +32,9 @@ public:
     void OnHellModeToggleChange(bool isOn);
     void OnGameStartBtnClick();
     void SetButtonSelected();
+    // The way back to stage play (the back control and the back key): the stage's tower
+    // is built again and the lobby shows.
+    void BackToLobby();
 
     // Whether the hell variant of a sub-mode is still closed (by the normal records).
     static bool IsHellLocked(int mode);
@@ -41,6 +44,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     MasterManager* Master();

@@ -44,9 +44,21 @@ TEST_F(TovikSelectPanelTest, TheLobbyButtonOpensTheSelectorFromStageSix) {
     EXPECT_TRUE(Master()->m_bLobby);  // and no run started under the button
     ASSERT_TRUE(OpenFromLobby());
     EXPECT_FALSE(Shown(17, "Card/UnselectedTip"));
-    // Back: the stage's own tower again, and the lobby.
+    // Back, by the control or the back key: the stage's own tower again, and the lobby.
+    ASSERT_TRUE(TapOn(17, "Card/LimitedButton"));
+    ASSERT_TRUE(TowerOf(20));
     ASSERT_TRUE(TapOn(17, "TopLeft/BackButton"));
+    EXPECT_EQ(Master()->MasterGameMode, 0);
     EXPECT_TRUE(LobbyReady());
+    EXPECT_LT(ParroxUtils::GetLevelMgr()->m_listEnemyObjs.size(), 20u);
+    ASSERT_TRUE(OpenFromLobby());
+    int lobbyBacks = 0;
+    UI()->onLobbyBack.Subscribe([&lobbyBacks] { ++lobbyBacks; });
+    testinput::PressKey(KeyCode::Escape);
+    EXPECT_TRUE(LobbyReady());
+    EXPECT_TRUE(Master()->m_bLobby);
+    EXPECT_EQ(lobbyBacks, 0);  // one press, one step back: the lobby does not take it too
+    EXPECT_FALSE(Application::quitRequested());
 }
 
 TEST_F(TovikSelectPanelTest, BestRecordsShowOnlyOnceThereAreSome) {
