@@ -21,6 +21,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "scenes/BuildScenes.h"
+#include "screens/UIIngamePanel.h"
 #include "stage/Enemy.h"
 #include "stage/LevelMgr.h"
 #include "stage/Projectile.h"
@@ -63,6 +64,11 @@ bool StartChallenge() {
         return false;
     Engine::RunFrames(240);  // the return's curtain and fades
     Master()->GameStart();
+    // On stage 1 a challenge opens with the pop-up lesson, which holds time still: confirm it.
+    auto panels = Object::FindObjectsOfType<UIIngamePanel>(true);
+    UIIngamePanel* panel = panels.empty() ? nullptr : panels.front();
+    if (!panel || !Engine::RunUntil([panel] { return panel->popupPausedTime(); }, 300)) return false;
+    panel->ConfirmTutorial();
     return true;
 }
 

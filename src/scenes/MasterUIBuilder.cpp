@@ -8,6 +8,7 @@
 #include "platform/mobile/MobileKit.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/IngameUIBuilder.h"
 #include "screens/MasterUIManager.h"
 #include "screens/MasterUIPanel.h"
 #include "screens/UIFX.h"
@@ -21,6 +22,7 @@ namespace {
 // Layout, in canvas pixels of the 720 x 1280 portrait screen.
 constexpr int kPanelCount = 20;
 constexpr int kFadedPanelCount = 12;  // 0-11 fade through a canvas group
+constexpr int kTovikSelectPanel = 17;
 constexpr float kSafeMargin = 40;
 constexpr Vector2 kRateButton{170, 96};
 constexpr Vector2 kLobbyButton{190, 96};
@@ -165,7 +167,8 @@ void AddMasterUI(Scene& scene) {
         p.AddComponent<Canvas>();
         if (i < kFadedPanelCount) p.AddComponent<CanvasGroup>();
         switch (static_cast<MASTER_UI_PANEL>(i)) {
-            case MASTER_UI_PANEL::MAIN_LOBBY: BuildLobby(p, ui); break;
+            case MASTER_UI_PANEL::MAIN_LOBBY: BuildLobby(p, ui); AddLobbyTovikButton(p); break;
+            case MASTER_UI_PANEL::IN_GAME: BuildIngamePanel(p); break;
             case MASTER_UI_PANEL::REVIVE: BuildRevivePanel(p); break;
             case MASTER_UI_PANEL::CLEAR: BuildClearPanel(p, ui); break;
             case MASTER_UI_PANEL::GAMEOVER: BuildGameOverPanel(p); break;
@@ -173,6 +176,7 @@ void AddMasterUI(Scene& scene) {
             default: break;
         }
         if (i == static_cast<int>(MASTER_UI_PANEL::GAMEOVER)) BuildSharePanel(p);
+        if (i == kTovikSelectPanel) BuildTovikSelectPanel(p);
         p.SetActive(i == static_cast<int>(MASTER_UI_PANEL::MAIN_LOBBY));  // the scene starts on the lobby
     }
     ui.m_UI_MainLobby = &fxObj.transform().GetChild(0)->gameObject();

@@ -238,6 +238,14 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
     }, 600));
     ASSERT_TRUE(LobbyReady());
     Master()->GameStart();
+    // On stage 1 a challenge opens with the pop-up lesson, which holds time still until confirmed.
+    ASSERT_TRUE(Engine::RunUntil([] {
+        GameObject* b = GameObject::Find("Root/UI/UIFX/InGame/Tutorial/Popup/Card/Confirm");
+        return b && b->activeInHierarchy();
+    }, 600));
+    Idle(0.5f);
+    ASSERT_TRUE(TapOnPanel(1, "Tutorial/Popup/Card/Confirm"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     Outcome o = PlayOn(600);
     if (o == Outcome::Dead && Master()->MasterGameMode == 2) {
         Idle(0.2f);

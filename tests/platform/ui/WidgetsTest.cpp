@@ -828,6 +828,21 @@ TEST_F(ScrollListTest, ScrollingStopsAtBothEnds) {
     EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(ScrollListTest, TenThousandRowsMakeOnlyTheCellsInView) {
+    fills.clear();
+    list->ReloadData(10000);
+    EXPECT_EQ(Rows(), (std::vector<int>{0, 1, 2}));
+    // A drag through the whole list, a screen at a time: the cells stay the few made for the view.
+    for (int i = 0; i < 40; ++i) {
+        list->SetScrollOffset(list->scrollOffset() + 25000);
+        Engine::Frame(1 / 60.0f);
+    }
+    EXPECT_EQ(Rows(), (std::vector<int>{9997, 9998, 9999}));
+    EXPECT_LE(list->Cells().size(), 4u);
+    EXPECT_LE(list->content()->transform().childCount(), 4);
+    EXPECT_LT(fills.size(), 200u);  // only rows that came into view were filled
+}
+
 TEST_F(ScrollListTest, DragAndWheelScroll) {
     Press({300, 200});
     Frame({300, 230}, true);
