@@ -13,15 +13,17 @@
 #include "../tests/game/AutoPlayer.h"
 #include "BenchDataDir.h"
 #include "content/Sounds.h"
+#include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "platform/app/App.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Random.h"
+#include "platform/base/Settings.h"
 #include "platform/render/RenderContext.h"
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "scenes/BuildScenes.h"
-#include "screens/UIIngamePanel.h"
+#include "screens/MasterUIManager.h"
 #include "stage/Enemy.h"
 #include "stage/LevelMgr.h"
 #include "stage/Projectile.h"
@@ -43,6 +45,7 @@ bool StartChallenge() {
         return true;
     }();
     (void)once;
+    Settings::SetString("android.video_seconds", "0");  // the stand-in video answers at once
     Tweens::KillAll();
     Engine::Reset();
     App::InstallFrameHooks();
@@ -56,6 +59,10 @@ bool StartChallenge() {
         return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && GameObject::Find("SplashScene") == nullptr;
     };
     if (!Engine::RunUntil(lobby, 900)) return false;
+    // A player reaches the challenges at stage 6 (the lesson pop-up of stages 1 and 2 does not show).
+    GameMgr* game = Object::FindObjectOfType<GameMgr>();
+    if (!game) return false;
+    game->SetStage(6);
     Master()->SetTovikGame(2);
     if (!Engine::RunUntil([] {
             LevelMgr* mgr = ParroxUtils::GetLevelMgr();
@@ -64,17 +71,27 @@ bool StartChallenge() {
         return false;
     Engine::RunFrames(240);  // the return's curtain and fades
     Master()->GameStart();
-    // On stage 1 a challenge opens with the pop-up lesson, which holds time still: confirm it.
-    auto panels = Object::FindObjectsOfType<UIIngamePanel>(true);
-    UIIngamePanel* panel = panels.empty() ? nullptr : panels.front();
-    if (!panel || !Engine::RunUntil([panel] { return panel->popupPausedTime(); }, 300)) return false;
-    panel->ConfirmTutorial();
+    return true;
+}
+
+// The revive panel's video offer taken, as the revive test does; false when the run did not
+// come back.
+bool ReviveAfterTheVideo() {
+    auto panelIs = [](MASTER_UI_PANEL p) {
+        MasterManager* m = Master();
+        return m && m->m_UIManager && m->m_UIManager->CurrentPanel() == p;
+    };
+    if (!Engine::RunUntil([&] { return panelIs(MASTER_UI_PANEL::REVIVE); }, 300)) return false;
+    Master()->Revive();
+    if (!Engine::RunUntil([&] { return panelIs(MASTER_UI_PANEL::REVIVE_AWAIT); }, 600)) return false;
+    Engine::RunFrames(30);
+    Master()->GameStart();
     return true;
 }
 
 void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
     double gameSeconds = 0, realSeconds = 0;
-    int cleared = 0;
+    int cleared = 0, revived = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!StartChallenge()) {
@@ -83,8 +100,10 @@ void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
         }
         state.ResumeTiming();
         autoplay::AutoPlayer player;
-        const auto t0 = std::chrono::steady_clock::now();
         int frames = 0;
+        bool revive = true;  // a run gets one revive, as a player who watches the video
+        double seconds = 0;
+        auto t0 = std::chrono::steady_clock::now();
         for (; frames < 60 * 600; ++frames) {
             player.Frame();
             MasterManager* m = Master();
@@ -93,14 +112,25 @@ void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
                 break;
             }
             Player* k = player.Knight();
-            if (k && k->_IsDead()) break;  // counted as far as it went
+            if (!k || !k->_IsDead()) continue;
+            if (!revive || !m) break;  // counted as far as it went
+            // The revive's panels and video are not the run's work: off the clock.
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.PauseTiming();
+            revive = false;
+            const bool back = ReviveAfterTheVideo();
+            state.ResumeTiming();
+            t0 = std::chrono::steady_clock::now();
+            if (!back) break;
+            ++revived;
         }
-        realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        realSeconds += seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         gameSeconds += frames / 60.0;
     }
     state.counters["game_per_real"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["cleared"] = cleared;
+    state.counters["revived"] = revived;
     Tweens::KillAll();
     Engine::Reset();
 }
