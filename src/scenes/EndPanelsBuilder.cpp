@@ -10,6 +10,7 @@
 #include "platform/render/Skeleton2D.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
+#include "scenes/MasterUIBuilder.h"
 #include "screens/MasterUIManager.h"
 #include "screens/UICoin.h"
 #include "screens/UICollectEffect.h"
@@ -98,31 +99,6 @@ Text& TextAt(GameObject& parent, const char* name, Vector2 pos, Vector2 size, co
     return S::Label(S::Place(parent, name, pos, size), s, fontSize, color);
 }
 
-Button& MakeButton(GameObject& parent, const char* name, Vector2 pos, Vector2 size, const std::string& text,
-                   Color color, std::function<void()> onClick) {
-    GameObject& b = S::Place(parent, name, pos, size);
-    S::Rounded(b, color);
-    Button& button = b.AddComponent<Button>();
-    button.transition = Selectable::Transition::Scale;
-    button.onClick.Subscribe(std::move(onClick));
-    GameObject& l = UI::CreateElement(b, "Label");
-    l.GetComponent<RectTransform>()->Stretch();
-    S::Label(l, text, kButtonTextSize, S::kButtonText);
-    return button;
-}
-
-std::function<void()> CallMaster(void (MasterManager::*method)(), const char* control) {
-    return [method, control] {
-        GameObject* obj = GameObject::Find("MasterManager");
-        MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
-        if (!master) {
-            Log::Error("{}: no MasterManager on an object \"MasterManager\"", control);
-            return;
-        }
-        (master->*method)();
-    };
-}
-
 // The angel shield: a shield with a cross, two wings and a halo. "on" flies it in with
 // an overshoot; "idle" beats the wings and bobs the halo.
 SkeletonData2DPtr AngelShield() {
@@ -194,7 +170,7 @@ void BuildRevivePanel(GameObject& panel) {
     shieldObj.AddComponent<UISkeletonGraphic>().pixelsPerUnit = kShieldPixelsPerUnit;
 
     TextAt(card, "Message", {0, -90}, {kTextWidth, 60}, "观看一段视频，原地复活", kBodySize);
-    MakeButton(card, "VideoRevive", {0, -210}, kWideButton, "看视频复活", S::kPositive,
+    S::MakeButton(card, "VideoRevive", {0, -210}, kWideButton, "看视频复活", S::kPositive,
                CallMaster(&MasterManager::Revive, "Revive video"));
     // Below the card, on the dimmed game: a text that fades in once the offer had its moment.
     GameObject& skipObj = S::Place(card, "Skip", {0, -kReviveCardHeight / 2 - 100}, kWideButton);
@@ -221,10 +197,10 @@ namespace {
 // The claim controls of one view: the plain claim and the tripled claim by a video.
 void ClaimButtons(GameObject& view, MasterUIManager& ui, float y) {
     Handle<MasterUIManager> h(ui);
-    MakeButton(view, "Claim", {-(kHalfButton.x / 2 + 14), y}, kHalfButton, "领取", S::kNegative, [h] {
+    S::MakeButton(view, "Claim", {-(kHalfButton.x / 2 + 14), y}, kHalfButton, "领取", S::kNegative, [h] {
         if (h) h->GetCoin(false);
     });
-    MakeButton(view, "VideoClaim", {kHalfButton.x / 2 + 14, y}, kHalfButton, "三倍领取", S::kPositive, [h] {
+    S::MakeButton(view, "VideoClaim", {kHalfButton.x / 2 + 14, y}, kHalfButton, "三倍领取", S::kPositive, [h] {
         if (h) h->GetCoin(true);
     });
 }
@@ -284,13 +260,13 @@ void BuildClearPanel(GameObject& panel, MasterUIManager& ui) {
 
     // A challenge clear: the run's time (or height) and a way on; it pays no coins.
     Text& time = TextAt(card, "TimeText", {0, 70}, {kTextWidth, 200}, "", kResultSize);
-    Button& onward = MakeButton(time.gameObject(), "Continue", {0, -290}, kWideButton, "继续", S::kPositive,
+    Button& onward = S::MakeButton(time.gameObject(), "Continue", {0, -290}, kWideButton, "继续", S::kPositive,
                                 CallMaster(&MasterManager::ReturnLobbyGameOver, "Challenge clear continue"));
     time.gameObject().SetActive(false);
 
     UIGameClearPanel& clear = panel.AddComponent<UIGameClearPanel>();
     Handle<UIGameClearPanel> hclear(clear);
-    MakeButton(card, "ShareButton", {0, kShareButtonY}, kWideButton, "分享截图", S::kNegative, [hclear] {
+    S::MakeButton(card, "ShareButton", {0, kShareButtonY}, kWideButton, "分享截图", S::kNegative, [hclear] {
         if (hclear) hclear->OnShareScreenShotBtnClick();
     });
 
@@ -320,7 +296,7 @@ void BuildGameOverPanel(GameObject& panel) {
     Text& result = TextAt(card, "Result", {0, 30}, {kTextWidth, 170}, "", kResultSize);
     TextAt(result.gameObject(), "Heading", {0, 125}, {kTextWidth, 80}, "挑战结束", kTitleSize);
     result.gameObject().SetActive(false);
-    MakeButton(card, "Return", {0, -140}, kWideButton, "返回", S::kPositive,
+    S::MakeButton(card, "Return", {0, -140}, kWideButton, "返回", S::kPositive,
                CallMaster(&MasterManager::ReturnLobbyGameOver, "Game-over return"));
     UIGameOverPanel& over = panel.AddComponent<UIGameOverPanel>();
     over.stageTitleTxt = &title;

@@ -67,12 +67,7 @@ const ColorKeys kSliderColours{{{0.0f, Color(0.9f, 0.22f, 0.18f, 1)},
                                 {1.0f, Color(0.33f, 0.8f, 0.36f, 1)}}};
 
 GameObject& Elem(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject& e = UI::CreateElement(parent, name);
-    RectTransform& rt = *e.GetComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return e;
+    return Mobile::Style::Place(parent, name, anchor, pos, size);
 }
 GameObject& Top(GameObject& parent, const char* name, Vector2 pos, Vector2 size) {
     return Elem(parent, name, {0.5f, 1}, pos, size);
@@ -178,14 +173,10 @@ void PopUpAnimator(GameObject& obj, const std::string& path, float from) {
 
 Button& KitButton(GameObject& parent, const char* name, Vector2 pos, Vector2 size, const std::string& label, Color c,
                   std::function<void()> onClick, Selectable::Transition transition = Selectable::Transition::Scale) {
-    GameObject& b = Elem(parent, name, {0.5f, 0.5f}, pos, size);
-    S::Rounded(b, c);
-    Button& button = b.AddComponent<Button>();
+    Button& button = S::MakeButton(parent, name, pos, size, label, c, std::move(onClick), kButtonTextSize);
     button.transition = transition;
-    button.onClick.Subscribe(std::move(onClick));
-    if (!label.empty())
-        S::Label(Stretched(b, "Label"), label, kButtonTextSize, S::kButtonText).horizontalOverflow =
-            HorizontalWrapMode::Overflow;
+    if (Transform* l = button.transform().Find("Label"))
+        if (Text* t = l->gameObject().GetComponent<Text>()) t->horizontalOverflow = HorizontalWrapMode::Overflow;
     return button;
 }
 

@@ -39,14 +39,8 @@ constexpr std::array<const char*, kPanelCount> kPanelNames = {
     "ReviveAwait", "TovikMode", "RankPannel", "Panel13", "Panel14", "Panel15", "Panel16", "TovikSelect",
     "Panel18", "RankPanel"};
 
-// An element centred on an anchor of its parent, offset by pos.
 GameObject& Elem(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject& e = UI::CreateElement(parent, name);
-    RectTransform& rt = *e.GetComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.anchoredPosition = pos;
-    rt.sizeDelta = size;
-    return e;
+    return Mobile::Style::Place(parent, name, anchor, pos, size);
 }
 
 GameObject& Centered(GameObject& parent, const char* name, Vector2 pos, Vector2 size) {
@@ -54,32 +48,6 @@ GameObject& Centered(GameObject& parent, const char* name, Vector2 pos, Vector2 
 }
 
 
-
-Button& MakeButton(GameObject& parent, const char* name, Vector2 pos, Vector2 size, const std::string& text,
-                   Color color, std::function<void()> onClick) {
-    GameObject& b = Centered(parent, name, pos, size);
-    Mobile::Style::Rounded(b, color);
-    Button& button = b.AddComponent<Button>();
-    button.transition = Selectable::Transition::Scale;
-    button.onClick.Subscribe(std::move(onClick));
-    GameObject& l = UI::CreateElement(b, "Label");
-    l.GetComponent<RectTransform>()->Stretch();
-    Mobile::Style::Label(l, text, kButtonTextSize, Mobile::Style::kButtonText);
-    return button;
-}
-
-// A control that calls the run controller, found by its object's name when pressed.
-std::function<void()> CallMaster(void (MasterManager::*method)(), const char* control) {
-    return [method, control] {
-        GameObject* obj = GameObject::Find("MasterManager");
-        MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
-        if (!master) {
-            Log::Error("{}: no MasterManager on an object \"MasterManager\"", control);
-            return;
-        }
-        (master->*method)();
-    };
-}
 
 // A see-through control over a rectangle: the whole of it takes the touch.
 Button& TouchArea(GameObject& parent, const char* name, float bottom, float top, std::function<void()> onClick) {
@@ -115,16 +83,16 @@ void BuildLobby(GameObject& panel, MasterUIManager& ui) {
     // Top right, inside the safe margin.
     GameObject& corner = Elem(panel, "TopRight", {1, 1}, {-kSafeMargin - kRateButton.x / 2, -kSafeMargin - kRateButton.y / 2},
                               kRateButton);
-    Button& rate = MakeButton(corner, "RateButton", {0, 0}, kRateButton, "评价", Mobile::Style::kPositive,
+    Button& rate = Mobile::Style::MakeButton(corner, "RateButton", {0, 0}, kRateButton, "评价", Mobile::Style::kPositive,
                               CallMaster(&MasterManager::ToRate, "Rate button"));
     rate.gameObject().SetActive(false);  // shown at start only when the publisher allows rating
     ui.rateBtnObj = &rate.gameObject();
     // Top left: the territory and the terms of use.
     GameObject& left = Elem(panel, "TopLeft", {0, 1}, {kSafeMargin + kLobbyButton.x / 2, -kSafeMargin - kLobbyButton.y / 2},
                             kLobbyButton);
-    MakeButton(left, "TerritoryButton", {0, 0}, kLobbyButton, "领地", Mobile::Style::kPositive,
+    Mobile::Style::MakeButton(left, "TerritoryButton", {0, 0}, kLobbyButton, "领地", Mobile::Style::kPositive,
                CallMaster(&MasterManager::ToOccupyScene, "Territory button"));
-    MakeButton(left, "TermsButton", {kLobbyButton.x + 20, 0}, kLobbyButton, "用户协议", Mobile::Style::kNegative,
+    Mobile::Style::MakeButton(left, "TermsButton", {kLobbyButton.x + 20, 0}, kLobbyButton, "用户协议", Mobile::Style::kNegative,
                CallMaster(&MasterManager::OpenUserRule, "Terms button"));
 }
 
@@ -149,6 +117,18 @@ GameObject* FindOrMakeUI(Scene& scene) {
 }
 
 }  // namespace
+
+std::function<void()> CallMaster(void (MasterManager::*method)(), const char* control) {
+    return [method, control] {
+        GameObject* obj = GameObject::Find("MasterManager");
+        MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
+        if (!master) {
+            Log::Error("{}: no MasterManager on an object \"MasterManager\"", control);
+            return;
+        }
+        (master->*method)();
+    };
+}
 
 void AddMasterUI(Scene& scene) {
     GameObject* uiObj = FindOrMakeUI(scene);

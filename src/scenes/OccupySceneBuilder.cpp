@@ -58,14 +58,8 @@ void BuildOccupyScene(Scene& scene) {
     Mobile::Style::Label(Mobile::Style::Place(card, "Title", {0, kTitleY}, {540, 90}), "领地", kTitleSize, Mobile::Style::kInk);
     Mobile::Style::Label(Mobile::Style::Place(card, "Message", {0, kLineY}, {540, 60}), "即将开放", kBodySize, Mobile::Style::kInk);
 
-    GameObject& back = Mobile::Style::Place(card, "BackButton", {0, kBackY}, kBackButton);
-    Mobile::Style::Rounded(back, Mobile::Style::kPositive);
-    Button& button = back.AddComponent<Button>();
-    button.transition = Selectable::Transition::Scale;
-    button.onClick.Subscribe([] { BackToMaster(); });
-    GameObject& label = UI::CreateElement(back, "Label");
-    label.GetComponent<RectTransform>()->Stretch();
-    Mobile::Style::Label(label, "返回", kButtonTextSize, Mobile::Style::kButtonText);
+    Mobile::Style::MakeButton(card, "BackButton", {0, kBackY}, kBackButton, "返回", Mobile::Style::kPositive,
+                              [] { BackToMaster(); }, kButtonTextSize);
 }
 
 }  // namespace scenes

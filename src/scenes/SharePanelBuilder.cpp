@@ -43,17 +43,10 @@ void BuildSharePanel(GameObject& gameOverPanel) {
     SharePanel& panel = strip.AddComponent<SharePanel>();
     panel.recordImg = &img;
 
-    GameObject& b = Place(strip, "ShareGifButton", {kRightX, -70}, kButtonSize);
-    Rounded(b, kPositive);
-    Button& button = b.AddComponent<Button>();
-    button.transition = Selectable::Transition::Scale;
     Handle<SharePanel> h(panel);
-    button.onClick.Subscribe([h] {
+    MakeButton(strip, "ShareGifButton", {kRightX, -70}, kButtonSize, "分享动图", kPositive, [h] {
         if (h) h->OnShareGifFileClick();
-    });
-    GameObject& l = UI::CreateElement(b, "Label");
-    l.GetComponent<RectTransform>()->Stretch();
-    Label(l, "分享动图", kButtonTextSize, kButtonText);
+    }, kButtonTextSize);
 }
 
 }  // namespace scenes

@@ -27,7 +27,7 @@ constexpr float kPanelWidth = 600;
 constexpr float kPadding = 40;
 constexpr int kTitleSize = 46;
 constexpr int kMessageSize = 34;
-constexpr int kButtonTextSize = 38;
+constexpr int kDialogButtonTextSize = 38;
 constexpr float kButtonGap = 28;
 constexpr float kTitleGap = 26;
 constexpr float kMessageGap = 44;
@@ -134,16 +134,11 @@ void DialogHost::BuildView(const Request& r) {
     const float buttonY = -height / 2 + kPadding + Style::kButtonHeight / 2;
     Handle<DialogHost> self(this);
     auto addButton = [&](const char* name, const std::string& label, float x, Color color, bool positive) {
-        GameObject& b = Style::Place(panel, name, {x, buttonY}, {buttonW, Style::kButtonHeight});
-        Style::Rounded(b, color);
-        Button& button = b.AddComponent<Button>();
-        button.transition = Selectable::Transition::Scale;
-        button.onClick.Subscribe([self, positive] {
-            if (self) self->Answer(positive);
-        });
-        GameObject& l = UI::CreateElement(b, "Label");
-        l.GetComponent<RectTransform>()->Stretch();
-        Style::Label(l, label, kButtonTextSize, Style::kButtonText);
+        Style::MakeButton(panel, name, {x, buttonY}, {buttonW, Style::kButtonHeight}, label, color,
+                          [self, positive] {
+                              if (self) self->Answer(positive);
+                          },
+                          kDialogButtonTextSize);
     };
     if (two) {
         addButton("Negative", r.negative, -(buttonW + kButtonGap) / 2, Style::kNegative, false);
@@ -521,12 +516,31 @@ SpritePtr RoundedSprite() {
 Vector4 RoundedBorder() { return {kSpriteRadius, kSpriteRadius, kSpriteRadius, kSpriteRadius}; }
 
 GameObject& Place(GameObject& parent, const char* name, Vector2 center, Vector2 size) {
+    return Place(parent, name, {0.5f, 0.5f}, center, size);
+}
+
+GameObject& Place(GameObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size) {
     GameObject& e = UI::CreateElement(parent, name);
     RectTransform& rt = *e.GetComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
-    rt.anchoredPosition = center;
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.anchoredPosition = offset;
     rt.sizeDelta = size;
     return e;
+}
+
+::Button& MakeButton(GameObject& parent, const char* name, Vector2 center, Vector2 size, const std::string& label,
+                     Color color, std::function<void()> onClick, int textSize) {
+    GameObject& b = Place(parent, name, center, size);
+    Rounded(b, color);
+    ::Button& button = b.AddComponent<::Button>();
+    button.transition = Selectable::Transition::Scale;
+    if (onClick) button.onClick.Subscribe(std::move(onClick));
+    if (!label.empty()) {
+        GameObject& l = UI::CreateElement(b, "Label");
+        l.GetComponent<RectTransform>()->Stretch();
+        Label(l, label, textSize, kButtonText);
+    }
+    return button;
 }
 
 Text& Label(GameObject& e, const std::string& s, int size, Color color) {

@@ -22,6 +22,7 @@ class Component;
 class GameObject;
 class Image;
 class Text;
+class Button;
 
 namespace Mobile {
 
@@ -106,6 +107,13 @@ Vector4 RoundedBorder();
 // Building blocks of the kit's look: an element centred in its parent at an offset, a
 // centred wrapping label that catches no press, a rounded sliced image.
 GameObject& Place(GameObject& parent, const char* name, Vector2 center, Vector2 size);
+// The same, centred on another anchor of the parent (0..1 each way, from the bottom left).
+GameObject& Place(GameObject& parent, const char* name, Vector2 anchor, Vector2 offset, Vector2 size);
+// A rounded button centred at an offset, with a centred label (none when empty), that
+// shrinks a little while pressed.
+inline constexpr int kButtonTextSize = 40;
+::Button& MakeButton(GameObject& parent, const char* name, Vector2 center, Vector2 size, const std::string& label,
+                     Color color, std::function<void()> onClick, int textSize = kButtonTextSize);
 Text& Label(GameObject& e, const std::string& s, int size, Color color);
 Image& Rounded(GameObject& e, Color color);
 }  // namespace Style
