@@ -51,7 +51,7 @@ std::string ConfigText(const nlohmann::json& v) { return v.is_string() ? v.get<s
 
 // Writes the members of a configuration reply into the map; the failure, or empty.
 std::string ReadConfig(const std::string& body) {
-    if (!LonvarSDK::JsonDepthWithin(body, LonvarSDK::kMaxJsonDepth)) return "the reply nests too deep";
+    if (!JsonDepthWithin(body, LonvarSDK::kMaxJsonDepth)) return "the reply nests too deep";
     nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
     if (reply.is_discarded() || !reply.is_object()) return "the reply is not a JSON object";
     auto errstr = reply.find("errstr");

@@ -171,25 +171,6 @@ std::optional<NetJsonResponse> NetJsonResponse::Parse(std::string_view text) {
     return std::move(e->response);
 }
 
-bool JsonDepthWithin(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::optional<ResponseQueryRank> ResponseQueryRank::FromJsonText(std::string_view text) {
     if (!JsonDepthWithin(text, kMaxJsonDepth)) return std::nullopt;
     json info = json::parse(text, nullptr, false);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/JsonDepth.h"
+
 // The boards; the number is the record id sent to the server.
 enum class ParroxRankType { STAGE = 0, COIN = 1, TOVIK_1 = 2, TOVIK_2 = 3, TOVIK_HELL_1 = 4, TOVIK_HELL_2 = 5 };
 inline constexpr int kParroxRankTypeCount = 6;
@@ -38,7 +40,6 @@ struct NetJsonResponse {
 // Replies nest a few levels; deeper text is refused before parsing, so that nothing
 // recursive ever walks it.
 inline constexpr int kMaxJsonDepth = 64;
-bool JsonDepthWithin(std::string_view text, int maxDepth);
 
 struct RankData {
     int rank = 0;

@@ -1,3 +1,4 @@
+#include "platform/base/JsonDepth.h"
 #include "platform/remote/RemoteConfig.h"
 
 #include <algorithm>
@@ -31,31 +32,10 @@ State& S() {
     return s;
 }
 
-// Nesting depth of JSON text, strings skipped; stops counting past the limit.
-bool DepthWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // The config in a text, or why it is none.
 Result<nlohmann::json> ParseConfig(std::string_view text) {
     if (text.size() > kMaxConfigBytes) return Result<nlohmann::json>::Fail("the config is larger than 64 KiB");
-    if (!DepthWithin(text, kMaxDepth)) return Result<nlohmann::json>::Fail("the config is nested too deeply");
+    if (!JsonDepthWithin(text, kMaxDepth)) return Result<nlohmann::json>::Fail("the config is nested too deeply");
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) return Result<nlohmann::json>::Fail("the answer is not JSON");
     if (!j.is_object()) return Result<nlohmann::json>::Fail("the answer is not a JSON object");
