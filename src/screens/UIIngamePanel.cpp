@@ -16,6 +16,7 @@
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
+#include "screens/RunTimeText.h"
 #include "screens/ScriptLocalization.h"
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
@@ -69,10 +70,8 @@ float UIIngamePanel::ClimbShare(const MasterManager* master) {
 }
 
 std::pair<std::string, std::string> UIIngamePanel::MinutesAndSeconds(int seconds) {
-    seconds = std::max(seconds, 0);
-    const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    std::string minutes = h > 0 ? Format::Composite("{0}:{1:00}", h, m) : Format::Number(m, "00");
-    return {minutes, Format::Number(s, "00")};
+    RunTimeText t = RunTimeText::Of(seconds);  // the end panels read times the same way
+    return {std::move(t.minutes), std::move(t.seconds)};
 }
 
 std::string UIIngamePanel::PercentText(float share) {
