@@ -8,6 +8,7 @@
 #include "platform/base/Log.h"
 #include "platform/mobile/MobileKit.h"
 #include "platform/render/Skeleton2D.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/MasterUIBuilder.h"
@@ -19,7 +20,6 @@
 #include "screens/UIGameOverPanel.h"
 #include "screens/UINoThanks.h"
 #include "screens/UIRevivePanel.h"
-#include "screens/UISkeletonGraphic.h"
 
 namespace scenes {
 
@@ -167,7 +167,7 @@ void BuildRevivePanel(GameObject& panel) {
     GameObject& shieldObj = S::Place(card, "AngelShield", {0, kGaugeY - 6}, {200, 200});
     SkeletonAnimation2D& shield = shieldObj.AddComponent<SkeletonAnimation2D>();
     shield.SetSkeletonData(AngelShield());
-    shieldObj.AddComponent<UISkeletonGraphic>().pixelsPerUnit = kShieldPixelsPerUnit;
+    shieldObj.AddComponent<SkeletonGraphic>().pixelsPerUnit = kShieldPixelsPerUnit;
 
     TextAt(card, "Message", {0, -90}, {kTextWidth, 60}, "观看一段视频，原地复活", kBodySize);
     S::MakeButton(card, "VideoRevive", {0, -210}, kWideButton, "看视频复活", S::kPositive,
