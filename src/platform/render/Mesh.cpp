@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <cstring>
 
 Bounds Bounds::Transformed(const Matrix4& m) const {
     Vector3 c = Vector3(m * Vector4(center, 1));
@@ -46,24 +46,38 @@ const std::vector<int>& Mesh::edgeNeighbours() const {
     m_neighboursVersion = m_version;
     m_neighbours.assign(triangles.size(), -1);
     const int n = static_cast<int>(vertices.size());
-    using Key = std::array<float, 6>;
-    std::map<Key, int> directed;  // edge from -> to, by position: its slot
+    // Edges by the positions of their ends (from, then to), sorted once and searched:
+    // skinned meshes come here every frame they move, and a tree of nodes cost more than
+    // the drawing. Positions compare by value (-0 as 0), each edge keeps its first slot.
+    using Key = std::array<uint32_t, 6>;
+    using Edge = std::pair<Key, int>;  // ends, slot
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u == 0x80000000u ? 0u : u;
+    };
     auto key = [&](int from, int to) {
         const Vector3 &a = vertices[from], &b = vertices[to];
-        return Key{a.x, a.y, a.z, b.x, b.y, b.z};
+        return Key{bits(a.x), bits(a.y), bits(a.z), bits(b.x), bits(b.y), bits(b.z)};
     };
+    static thread_local std::vector<Edge> edges;
+    edges.clear();
+    edges.reserve(triangles.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
         for (int e = 0; e < 3; ++e) {
             int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
             if (from < 0 || to < 0 || from >= n || to >= n) continue;
-            directed.emplace(key(from, to), static_cast<int>(t) + e);
+            edges.push_back({key(from, to), static_cast<int>(t) + e});
         }
+    std::sort(edges.begin(), edges.end());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
         for (int e = 0; e < 3; ++e) {
             int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
             if (from < 0 || to < 0 || from >= n || to >= n) continue;
-            auto it = directed.find(key(to, from));  // the neighbour runs the edge the other way
-            if (it != directed.end()) m_neighbours[t + e] = it->second / 3;
+            const Key back = key(to, from);  // the neighbour runs the edge the other way
+            auto it = std::lower_bound(edges.begin(), edges.end(), back,
+                                       [](const Edge& a, const Key& k) { return a.first < k; });
+            if (it != edges.end() && it->first == back) m_neighbours[t + e] = it->second / 3;
         }
     return m_neighbours;
 }
