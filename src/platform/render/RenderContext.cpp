@@ -743,10 +743,21 @@ void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int
     if (rr.w <= 0 || rr.h <= 0) return;
     bool opaque = true;
     for (int i = 0; i < count; ++i) opaque = opaque && colors[i].a >= 1;
-    if (m_impl->surface && opaque) {
-        // Software: a fill per band of rows of one colour (a memset each), instead of
-        // stretching the column over every pixel. The same rows as the picture's.
-        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_NONE);
+    if (m_impl->surface && m_impl->surface->format->format == kFormat && opaque) {
+        // Software: each band of rows of one colour filled straight into the surface (what
+        // SDL's unblended fill writes), instead of stretching the column over every pixel or
+        // queueing a fill a row. The same rows as the picture's.
+        SDL_RenderFlush(m_impl->renderer);  // what is queued lies below
+        SDL_Surface* s = m_impl->surface;
+        const SDL_Rect& clip = m_impl->clip;
+        const int x0 = std::max(rr.x, clip.x), x1 = std::min(rr.x + rr.w, clip.x + clip.w);
+        auto band = [&](int from, int to, uint32_t rgba) {
+            const uint32_t argb = 0xff000000u | (rgba & 0xff) << 16 | (rgba & 0xff00) | ((rgba >> 16) & 0xff);
+            for (int y = std::max(from, clip.y); y < std::min(to, clip.y + clip.h) && x0 < x1; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+                std::fill(row + x0, row + x1, argb);
+            }
+        };
         uint32_t last = 0;
         int bandFrom = 0;
         for (int y = 0; y <= rr.h; ++y) {
@@ -758,14 +769,11 @@ void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int
                 c = PackColor(Color::Lerp(colors[i], colors[i + 1], f - i));
             }
             if (y > 0 && (y == rr.h || c != last)) {
-                SDL_SetRenderDrawColor(m_impl->renderer, last & 0xff, (last >> 8) & 0xff, (last >> 16) & 0xff, 255);
-                SDL_Rect band{rr.x, rr.y + bandFrom, rr.w, y - bandFrom};
-                SDL_RenderFillRect(m_impl->renderer, &band);
+                band(rr.y + bandFrom, rr.y + y, last);
                 bandFrom = y;
             }
             last = c;
         }
-        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
         m_impl->stats.draws++;
         return;
     }
