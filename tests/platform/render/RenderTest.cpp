@@ -130,6 +130,72 @@ TEST(RenderContextTest, AnOpaqueGradientFillsAsTheRenderersOwnFillOfEachRow) {
     }
 }
 
+// A fading text is blended by our own loop on the software surface: every pixel as SDL's
+// blitter makes it, over colours and alphas of every kind, clipped and off the screen.
+TEST(RenderContextTest, AFadingTextBlendsAsTheRenderersOwnCopy) {
+    struct Case {
+        const char* name;
+        float alpha;
+        Vector2 at;
+        const Rect* clip;
+    };
+    const Rect inset{60, 40, 150, 50};
+    const Case cases[] = {
+        {"nearly gone", 0.02f, {50, 30}, nullptr},  {"half", 0.5f, {50, 30}, nullptr},
+        {"nearly whole", 0.997f, {50, 30}, nullptr}, {"clipped", 0.6f, {50, 30}, &inset},
+        {"off the left and top", 0.4f, {-30, -12}, nullptr}, {"off the bottom right", 0.4f, {650, 1255}, nullptr},
+    };
+    const int W = RenderContext::kLogicalWidth, H = RenderContext::kLogicalHeight;
+    const std::string text = "Ag字";
+    const Color color(0.9f, 0.3f, 0.6f, 1);
+    SpritePtr ground = Pattern(90, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_TRUE(ctx);
+        ctx->Clear(Color(0.2f, 0.5f, 0.1f, 0.6f));
+        ctx->DrawSprite(*ground, {0, 0, 720, 1280}, Color(1, 1, 1, 0.8f));  // colours and alphas below
+        const Image2D below = ctx->Capture();
+        ctx->SetClipRect(c.clip);
+        ctx->DrawText(text, {c.at.x, c.at.y, 400, 100}, 40, {color.r, color.g, color.b, c.alpha}, TextAnchor::UpperLeft);
+        ctx->SetClipRect(nullptr);
+        const Image2D got = ctx->Capture();
+
+        // SDL's own copy of the same picture over the same pixels.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(s);
+        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_ABGR8888, below.pixels.data(), W * 4, s->format->format, s->pixels, s->pitch);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        const Image2D img = RasterizeText(text, 40, color);
+        ASSERT_GT(img.width, 0);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        ASSERT_TRUE(r && t);
+        SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(t, static_cast<uint8_t>(std::lround(c.alpha * 255)));
+        if (c.clip) {
+            SDL_Rect clip{static_cast<int>(c.clip->x), static_cast<int>(c.clip->y), static_cast<int>(c.clip->width),
+                          static_cast<int>(c.clip->height)};
+            SDL_RenderSetClipRect(r, &clip);
+        }
+        SDL_Rect at{static_cast<int>(c.at.x), static_cast<int>(c.at.y), img.width, img.height};
+        SDL_RenderCopy(r, t, nullptr, &at);
+        SDL_RenderFlush(r);
+        Image2D want(W, H);
+        SDL_ConvertPixels(W, H, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ABGR8888, want.pixels.data(), W * 4);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
+        int differing = 0, touched = 0;
+        for (size_t i = 0; i < want.pixels.size(); ++i) {
+            differing += want.pixels[i] != got.pixels[i];
+            touched += want.pixels[i] != below.pixels[i];
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(touched, 20);  // the text did show
+    }
+}
+
 TEST(RenderContextTest, OnlyWhatCanBeSeenThroughIsBlended) {
     struct Case {
         const char* name;
