@@ -168,9 +168,13 @@ TEST(RenderContextTest, AFadingTextBlendsAsTheRenderersOwnCopy) {
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
         const Image2D img = RasterizeText(text, 40, color);
         ASSERT_GT(img.width, 0);
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        // In the renderer's own texture format, as the context uploads its pictures.
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
         ASSERT_TRUE(r && t);
-        SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
+        std::vector<uint32_t> argb(img.pixels.size());
+        SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.pixels.data(), img.width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
+        SDL_UpdateTexture(t, nullptr, argb.data(), img.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(t, static_cast<uint8_t>(std::lround(c.alpha * 255)));
         if (c.clip) {
