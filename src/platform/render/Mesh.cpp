@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <cstring>
 
 Bounds Bounds::Transformed(const Matrix4& m) const {
     Vector3 c = Vector3(m * Vector4(center, 1));
@@ -46,24 +46,56 @@ const std::vector<int>& Mesh::edgeNeighbours() const {
     m_neighboursVersion = m_version;
     m_neighbours.assign(triangles.size(), -1);
     const int n = static_cast<int>(vertices.size());
-    using Key = std::array<float, 6>;
-    std::map<Key, int> directed;  // edge from -> to, by position: its slot
+    // Edges by the positions of their ends (from, then to) in an open-addressed table:
+    // skinned meshes come here every frame they move, and a tree of nodes cost more than
+    // the drawing. Positions compare by value (-0 as 0), each edge keeps its first slot.
+    using Key = std::array<uint32_t, 6>;
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u == 0x80000000u ? 0u : u;
+    };
     auto key = [&](int from, int to) {
         const Vector3 &a = vertices[from], &b = vertices[to];
-        return Key{a.x, a.y, a.z, b.x, b.y, b.z};
+        return Key{bits(a.x), bits(a.y), bits(a.z), bits(b.x), bits(b.y), bits(b.z)};
     };
+    auto hash = [](const Key& k) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (uint32_t w : k) h = (h ^ w) * 0xff51afd7ed558ccdull;
+        return h ^ (h >> 29);
+    };
+    struct Entry {
+        Key key;
+        int slot;  // -1: empty
+    };
+    static thread_local std::vector<Entry> table;
+    size_t size = 16;
+    while (size < triangles.size() * 2) size *= 2;
+    table.assign(size, Entry{{}, -1});
+    const size_t mask = size - 1;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
         for (int e = 0; e < 3; ++e) {
             int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
             if (from < 0 || to < 0 || from >= n || to >= n) continue;
-            directed.emplace(key(from, to), static_cast<int>(t) + e);
+            const Key k = key(from, to);
+            for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+                if (table[i].slot < 0) {
+                    table[i] = {k, static_cast<int>(t) + e};
+                    break;
+                }
+                if (table[i].key == k) break;  // the first keeps it
+            }
         }
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
         for (int e = 0; e < 3; ++e) {
             int from = triangles[t + e], to = triangles[t + (e + 1) % 3];
             if (from < 0 || to < 0 || from >= n || to >= n) continue;
-            auto it = directed.find(key(to, from));  // the neighbour runs the edge the other way
-            if (it != directed.end()) m_neighbours[t + e] = it->second / 3;
+            const Key back = key(to, from);  // the neighbour runs the edge the other way
+            for (size_t i = hash(back) & mask; table[i].slot >= 0; i = (i + 1) & mask)
+                if (table[i].key == back) {
+                    m_neighbours[t + e] = table[i].slot / 3;
+                    break;
+                }
         }
     return m_neighbours;
 }

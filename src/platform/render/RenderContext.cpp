@@ -52,6 +52,35 @@ SDL_Rect ToSdl(const Rect& r) {
 
 uint8_t B(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); }
 
+// ARGB words blended onto an ARGB8888 surface at (x, y) with an alpha modulation below 255,
+// inside the clip, by the sums of SDL's own blitter for that case: the alpha modulated,
+// the colour multiplied by it, then source plus the rest of the destination, each step
+// divided down to whole values. A pixel whose modulated alpha is 0 leaves the destination
+// as it is, so it is skipped.
+void BlendFaded(SDL_Surface* s, const SDL_Rect& clip, const uint32_t* src, int w, int h, int x, int y, uint32_t mod) {
+    const int x0 = std::max(x, clip.x), x1 = std::min(x + w, clip.x + clip.w);
+    const int y0 = std::max(y, clip.y), y1 = std::min(y + h, clip.y + clip.h);
+    for (int row = y0; row < y1; ++row) {
+        const uint32_t* sp = src + static_cast<size_t>(row - y) * w - x;
+        uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(row) * s->pitch);
+        for (int col = x0; col < x1; ++col) {
+            const uint32_t p = sp[col];
+            uint32_t sa = (p >> 24) * mod / 255;
+            if (sa == 0) continue;
+            uint32_t sr = (p >> 16) & 0xff, sg = (p >> 8) & 0xff, sb = p & 0xff;
+            if (sa < 255) {
+                sr = sr * sa / 255;
+                sg = sg * sa / 255;
+                sb = sb * sa / 255;
+            }
+            const uint32_t d = dp[col], inv = 255 - sa;
+            const uint32_t dr = sr + inv * ((d >> 16) & 0xff) / 255, dg = sg + inv * ((d >> 8) & 0xff) / 255,
+                           db = sb + inv * (d & 0xff) / 255, da = sa + inv * (d >> 24) / 255;
+            dp[col] = da << 24 | dr << 16 | dg << 8 | db;
+        }
+    }
+}
+
 // The tint multiplied in as SDL's colour modulation does it (truncating).
 void Tint(Image2D& img, uint32_t rgb) {
     uint32_t mr = rgb & 0xff, mg = (rgb >> 8) & 0xff, mb = (rgb >> 16) & 0xff;
@@ -133,6 +162,10 @@ struct RenderContext::Impl {
     struct TextEntry {
         SDL_Texture* tex;
         int w, h;
+        // Software: the picture's ARGB words with the rows of nothing trimmed, for fades
+        // blended here.
+        std::vector<uint32_t> argb;
+        int top = 0, rows = 0;
     };
     std::unordered_map<TextKey, TextEntry, TextKeyHash> texts;
     std::list<TextKey> textOrder;  // oldest first: the cache is bounded
@@ -300,6 +333,23 @@ struct RenderContext::Impl {
         Image2D img = RasterizeText(s, size, c);
         SDL_Texture* t = Upload(renderer, img);
         if (!t) return nullptr;
+        std::vector<uint32_t> argb;
+        int top = 0, rows = 0;
+        if (surface) {
+            auto clearRow = [&](int y) {
+                const uint32_t* row = &img.pixels[static_cast<size_t>(y) * img.width];
+                return std::all_of(row, row + img.width, [](uint32_t p) { return (p >> 24) == 0; });
+            };
+            int bottom = img.height;
+            while (top < bottom && clearRow(top)) ++top;
+            while (bottom > top && clearRow(bottom - 1)) --bottom;
+            rows = bottom - top;
+            argb.resize(static_cast<size_t>(rows) * img.width);
+            for (size_t i = 0; i < argb.size(); ++i) {
+                uint32_t p = img.pixels[static_cast<size_t>(top) * img.width + i];
+                argb[i] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            }
+        }
         if (texts.size() > 512) {
             auto& old = textOrder.front();
             SDL_DestroyTexture(texts[old].tex);
@@ -307,7 +357,7 @@ struct RenderContext::Impl {
             textOrder.pop_front();
         }
         textOrder.push_back(key);
-        return &(texts[key] = TextEntry{t, img.width, img.height});
+        return &(texts[key] = TextEntry{t, img.width, img.height, std::move(argb), top, rows});
     }
 };
 
@@ -464,10 +514,20 @@ void RenderContext::DrawText(const std::string& s, const Rect& r, int fontSize, 
     int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
     float x = r.x + (r.width - e->w) * (col * 0.5f);
     float y = r.y + (r.height - e->h) * (row * 0.5f);
-    SDL_SetTextureAlphaMod(e->tex, B(c.a));
+    const uint8_t alpha = B(c.a);
     m_impl->stats.draws++;
     m_impl->stats.blended++;
     SDL_Rect rr{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
+    if (alpha < 255 && m_impl->surface && m_impl->surface->format->format == kFormat) {
+        // A fading text (an outline's shadow, a panel's fade): SDL blends it with its
+        // general blitter, every pixel with divisions, the clear ones too; here only the
+        // pixels that show, by the same sums.
+        if (alpha == 0) return;
+        SDL_RenderFlush(m_impl->renderer);  // what is queued lies below
+        BlendFaded(m_impl->surface, m_impl->clip, e->argb.data(), e->w, e->rows, rr.x, rr.y + e->top, alpha);
+        return;
+    }
+    SDL_SetTextureAlphaMod(e->tex, alpha);
     SDL_RenderCopy(m_impl->renderer, e->tex, nullptr, &rr);
 }
 
@@ -743,10 +803,21 @@ void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int
     if (rr.w <= 0 || rr.h <= 0) return;
     bool opaque = true;
     for (int i = 0; i < count; ++i) opaque = opaque && colors[i].a >= 1;
-    if (m_impl->surface && opaque) {
-        // Software: a fill per band of rows of one colour (a memset each), instead of
-        // stretching the column over every pixel. The same rows as the picture's.
-        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_NONE);
+    if (m_impl->surface && m_impl->surface->format->format == kFormat && opaque) {
+        // Software: each band of rows of one colour filled straight into the surface (what
+        // SDL's unblended fill writes), instead of stretching the column over every pixel or
+        // queueing a fill a row. The same rows as the picture's.
+        SDL_RenderFlush(m_impl->renderer);  // what is queued lies below
+        SDL_Surface* s = m_impl->surface;
+        const SDL_Rect& clip = m_impl->clip;
+        const int x0 = std::max(rr.x, clip.x), x1 = std::min(rr.x + rr.w, clip.x + clip.w);
+        auto band = [&](int from, int to, uint32_t rgba) {
+            const uint32_t argb = 0xff000000u | (rgba & 0xff) << 16 | (rgba & 0xff00) | ((rgba >> 16) & 0xff);
+            for (int y = std::max(from, clip.y); y < std::min(to, clip.y + clip.h) && x0 < x1; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+                std::fill(row + x0, row + x1, argb);
+            }
+        };
         uint32_t last = 0;
         int bandFrom = 0;
         for (int y = 0; y <= rr.h; ++y) {
@@ -758,14 +829,11 @@ void RenderContext::FillVerticalGradient(const Rect& r, const Color* colors, int
                 c = PackColor(Color::Lerp(colors[i], colors[i + 1], f - i));
             }
             if (y > 0 && (y == rr.h || c != last)) {
-                SDL_SetRenderDrawColor(m_impl->renderer, last & 0xff, (last >> 8) & 0xff, (last >> 16) & 0xff, 255);
-                SDL_Rect band{rr.x, rr.y + bandFrom, rr.w, y - bandFrom};
-                SDL_RenderFillRect(m_impl->renderer, &band);
+                band(rr.y + bandFrom, rr.y + y, last);
                 bandFrom = y;
             }
             last = c;
         }
-        SDL_SetRenderDrawBlendMode(m_impl->renderer, SDL_BLENDMODE_BLEND);
         m_impl->stats.draws++;
         return;
     }

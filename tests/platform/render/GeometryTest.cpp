@@ -189,4 +189,53 @@ TEST(GeometryTest, EdgeNeighboursFindTheFaceAcrossEachEdge) {
     EXPECT_EQ(quad->edgeNeighbours().size(), quad->triangles.size());
 }
 
+// The face across each edge as the definition reads: the first edge (in triangle order)
+// running between the same two positions the other way.
+std::vector<int> NeighboursByDefinition(const Mesh& m) {
+    std::vector<int> out(m.triangles.size(), -1);
+    const int n = static_cast<int>(m.vertices.size());
+    auto ok = [&](int i) { return i >= 0 && i < n; };
+    for (size_t s = 0; s < m.triangles.size(); ++s) {
+        size_t t = s / 3 * 3;
+        int from = m.triangles[s], to = m.triangles[t + (s - t + 1) % 3];
+        if (!ok(from) || !ok(to)) continue;
+        for (size_t o = 0; o < m.triangles.size(); ++o) {
+            size_t u = o / 3 * 3;
+            int a = m.triangles[o], b = m.triangles[u + (o - u + 1) % 3];
+            if (ok(a) && ok(b) && m.vertices[a] == m.vertices[to] && m.vertices[b] == m.vertices[from]) {
+                out[s] = static_cast<int>(o / 3);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(GeometryTest, EdgeNeighboursMatchTheirDefinition) {
+    struct Case {
+        const char* name;
+        MeshPtr mesh;
+    };
+    // Split corners (one position, several vertices), -0 beside 0, a face given twice (the
+    // first keeps the edge), an index out of range, and a skinned-like union of two parts.
+    auto split = std::make_shared<Mesh>("split");
+    split->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-0.0f, 1, 0}};
+    split->triangles = {0, 2, 1, 3, 5, 4};
+    auto twice = std::make_shared<Mesh>("twice");
+    twice->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    twice->triangles = {0, 2, 1, 0, 2, 1, 1, 2, 3, 7, 1, 2};
+    auto parts = std::make_shared<Mesh>("parts");
+    parts->Append(*MeshBuilder::Box({1, 1, 1}));
+    parts->Append(*MeshBuilder::Prism(6, 0.5f, 1), glm::translate(Matrix4(1.0f), Vector3(0.5f, 0, 0)));
+    const Case cases[] = {{"box", MeshBuilder::Box({1, 2, 3})}, {"quad", MeshBuilder::Quad(1, 1)},
+                          {"cylinder", MeshBuilder::Cylinder(1, 2, 9)}, {"split", split}, {"twice", twice},
+                          {"parts", parts}};
+    for (const Case& c : cases) {
+        const std::vector<int> want = NeighboursByDefinition(*c.mesh);
+        EXPECT_EQ(c.mesh->edgeNeighbours(), want) << c.name;
+    }
+    // The split square's diagonal joins across its two vertex sets, -0 and 0 alike.
+    EXPECT_EQ(split->edgeNeighbours()[1], 1);
+}
+
 }  // namespace

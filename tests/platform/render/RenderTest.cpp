@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -60,6 +62,141 @@ TEST(RenderContextTest, KeptCopiesAtTheDrawnSizeAndTintLookAsTheRenderersOwnStre
         EXPECT_EQ(kept->stats().resampled, 0);
         // The same picture, up to a rounding step of the blend.
         EXPECT_LE(MaxChannelDiff(own->Capture(), kept->Capture()), 2);
+    }
+}
+
+// The sky, filled straight into the surface, holds the pixels SDL's own fill of each row
+// would: inside the clip only, over what was drawn before it (queued draws included).
+TEST(RenderContextTest, AnOpaqueGradientFillsAsTheRenderersOwnFillOfEachRow) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        const Rect* clip;
+        std::vector<Color> colors;
+    };
+    const Rect inset{100, 300, 260, 333};
+    const std::vector<Color> sky = {Color(0.1f, 0.2f, 0.5f, 1), Color(0.9f, 0.6f, 0.3f, 1), Color(0.2f, 0.8f, 0.4f, 1)};
+    const Case cases[] = {
+        {"the whole screen", {0, 0, 720, 1280}, nullptr, sky},
+        {"clipped to an inset", {0, 0, 720, 1280}, &inset, sky},
+        {"a rectangle half off the screen", {-50.4f, 1100.6f, 400, 500}, nullptr, {sky[0], sky[1]}},
+        {"a rectangle across the clip's edge", {200, 250, 300, 100}, &inset, sky},
+    };
+    const int W = RenderContext::kLogicalWidth, H = RenderContext::kLogicalHeight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_TRUE(ctx);
+        ctx->Clear(Color(0.3f, 0.3f, 0.3f, 0.5f));
+        ctx->FillRect({0, 0, 720, 1280}, Color(1, 0, 0, 0.5f));  // queued: must land below
+        ctx->SetClipRect(c.clip);
+        ctx->FillVerticalGradient(c.rect, c.colors.data(), static_cast<int>(c.colors.size()));
+        ctx->SetClipRect(nullptr);
+        const Image2D got = ctx->Capture();
+
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        ASSERT_TRUE(s && r);
+        SDL_SetRenderDrawColor(r, 77, 77, 77, 128);
+        SDL_RenderClear(r);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, 255, 0, 0, 128);
+        SDL_RenderFillRect(r, nullptr);
+        if (c.clip) {
+            SDL_Rect clip{static_cast<int>(c.clip->x), static_cast<int>(c.clip->y), static_cast<int>(c.clip->width),
+                          static_cast<int>(c.clip->height)};
+            SDL_RenderSetClipRect(r, &clip);
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        const SDL_Rect rr{static_cast<int>(std::lround(c.rect.x)), static_cast<int>(std::lround(c.rect.y)),
+                          static_cast<int>(std::lround(c.rect.width)), static_cast<int>(std::lround(c.rect.height))};
+        const int n = static_cast<int>(c.colors.size());
+        for (int y = 0; y < rr.h; ++y) {
+            float f = static_cast<float>(y) / (rr.h - 1) * (n - 1);
+            int i = std::min(n - 2, static_cast<int>(f));
+            uint32_t p = PackColor(Color::Lerp(c.colors[i], c.colors[i + 1], f - i));
+            SDL_SetRenderDrawColor(r, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, 255);
+            SDL_Rect row{rr.x, rr.y + y, rr.w, 1};
+            SDL_RenderFillRect(r, &row);
+        }
+        SDL_RenderFlush(r);
+        Image2D want(W, H);
+        SDL_ConvertPixels(W, H, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ABGR8888, want.pixels.data(), W * 4);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
+        int differing = 0;
+        for (size_t i = 0; i < want.pixels.size(); ++i) differing += want.pixels[i] != got.pixels[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A fading text is blended by our own loop on the software surface: every pixel as SDL's
+// blitter makes it, over colours and alphas of every kind, clipped and off the screen.
+TEST(RenderContextTest, AFadingTextBlendsAsTheRenderersOwnCopy) {
+    struct Case {
+        const char* name;
+        float alpha;
+        Vector2 at;
+        const Rect* clip;
+    };
+    const Rect inset{60, 40, 150, 50};
+    const Case cases[] = {
+        {"nearly gone", 0.02f, {50, 30}, nullptr},  {"half", 0.5f, {50, 30}, nullptr},
+        {"nearly whole", 0.997f, {50, 30}, nullptr}, {"clipped", 0.6f, {50, 30}, &inset},
+        {"off the left and top", 0.4f, {-30, -12}, nullptr}, {"off the bottom right", 0.4f, {650, 1255}, nullptr},
+    };
+    const int W = RenderContext::kLogicalWidth, H = RenderContext::kLogicalHeight;
+    const std::string text = "Ag字";
+    const Color color(0.9f, 0.3f, 0.6f, 1);
+    SpritePtr ground = Pattern(90, 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = RenderContext::CreateOffscreen();
+        ASSERT_TRUE(ctx);
+        ctx->Clear(Color(0.2f, 0.5f, 0.1f, 0.6f));
+        ctx->DrawSprite(*ground, {0, 0, 720, 1280}, Color(1, 1, 1, 0.8f));  // colours and alphas below
+        const Image2D below = ctx->Capture();
+        ctx->SetClipRect(c.clip);
+        ctx->DrawText(text, {c.at.x, c.at.y, 400, 100}, 40, {color.r, color.g, color.b, c.alpha}, TextAnchor::UpperLeft);
+        ctx->SetClipRect(nullptr);
+        const Image2D got = ctx->Capture();
+
+        // SDL's own copy of the same picture over the same pixels.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(s);
+        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_ABGR8888, below.pixels.data(), W * 4, s->format->format, s->pixels, s->pitch);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        const Image2D img = RasterizeText(text, 40, color);
+        ASSERT_GT(img.width, 0);
+        // In the renderer's own texture format, as the context uploads its pictures.
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        ASSERT_TRUE(r && t);
+        std::vector<uint32_t> argb(img.pixels.size());
+        SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.pixels.data(), img.width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
+        SDL_UpdateTexture(t, nullptr, argb.data(), img.width * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(t, static_cast<uint8_t>(std::lround(c.alpha * 255)));
+        if (c.clip) {
+            SDL_Rect clip{static_cast<int>(c.clip->x), static_cast<int>(c.clip->y), static_cast<int>(c.clip->width),
+                          static_cast<int>(c.clip->height)};
+            SDL_RenderSetClipRect(r, &clip);
+        }
+        SDL_Rect at{static_cast<int>(c.at.x), static_cast<int>(c.at.y), img.width, img.height};
+        SDL_RenderCopy(r, t, nullptr, &at);
+        SDL_RenderFlush(r);
+        Image2D want(W, H);
+        SDL_ConvertPixels(W, H, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ABGR8888, want.pixels.data(), W * 4);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
+        int differing = 0, touched = 0;
+        for (size_t i = 0; i < want.pixels.size(); ++i) {
+            differing += want.pixels[i] != got.pixels[i];
+            touched += want.pixels[i] != below.pixels[i];
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(touched, 20);  // the text did show
     }
 }
 
