@@ -104,9 +104,11 @@ void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
         bool revive = true;  // a run gets one revive, as a player who watches the video
         double seconds = 0;
         auto t0 = std::chrono::steady_clock::now();
+        Handle<MasterManager> master;  // looked up again only when it went
         for (; frames < 60 * 600; ++frames) {
             player.Frame();
-            MasterManager* m = Master();
+            if (!master) master = Master();
+            MasterManager* m = master.get();
             if (m && m->m_bCleared) {
                 ++cleared;
                 break;

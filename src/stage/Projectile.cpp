@@ -7,6 +7,7 @@
 #include "core/VelmorUtilities.h"
 #include "platform/base/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/render/ParticleSystem.h"
 #include "stage/Player.h"
@@ -25,6 +26,14 @@ constexpr float kDetachSpin = 30.0f;
 // Far under the grass, out of every view: a projectile that fell off the world rests
 // there until it is despawned, instead of falling (and being simulated) for the rest of the run.
 constexpr float kRestBelowY = -50.0f;
+
+// The follow camera that shakes at a block: the main camera's, found without a search of
+// every object when it is there.
+FollowCamera* ViewFollow() {
+    if (Camera* cam = Camera::main())
+        if (auto* follow = cam->GetComponent<FollowCamera>()) return follow;
+    return Object::FindObjectOfType<FollowCamera>();
+}
 }  // namespace
 
 void Projectile::Awake() {
@@ -82,6 +91,7 @@ void Projectile::SetTrails(bool on, bool clear) {
 }
 
 void Projectile::OnSpawned() {
+    m_bResting = false;
     transform().SetLocalScale(m_originScale);
     if (Rigidbody* body = m_rigidBody.get()) {
         body->SetVelocity(Vector3(0));
@@ -149,7 +159,7 @@ bool Projectile::OnHit(const RaycastHit& hit, const Vector3& tipPos) {
         }
         if (Player* knight = Knight()) knight->Block(tipPos, m_fKnockBack, m_category);
         else Log::Error("Projectile {}: no knight to block it", name());
-        if (FollowCamera* follow = Object::FindObjectOfType<FollowCamera>()) follow->Shake(ShakePreset::Small);
+        if (FollowCamera* follow = ViewFollow()) follow->Shake(ShakePreset::Small);
         Velmor::Utilities::Vibrate(true);
         return true;
     }
@@ -233,8 +243,9 @@ Routine Projectile::DetachFromShieldRoutine() {
 
 void Projectile::FixedUpdate() {
     Rigidbody* rb = m_rigidBody.get();
-    if (!rb || rb->isKinematic() || transform().position().y >= kRestBelowY || rb->IsSleeping()) return;
+    if (m_bResting || !rb || rb->isKinematic() || transform().position().y >= kRestBelowY) return;
     rb->Sleep();
+    m_bResting = true;  // nothing wakes it down there: no need to look again
 }
 
 void Projectile::Despawn() { ObjectPool::Despawn(gameObject()); }

@@ -22,6 +22,7 @@ public:
     bool m_bIsSticky = false;  // scene data
     Handle<Player> m_player;
     Vector3 m_originScale{1, 1, 1};
+    bool m_bResting = false;  // put to rest under the world until its next spawn
     Handle<Rigidbody> m_rigidBody;
     Handle<Transform> m_stuckProjectiles;  // child 1 of "Projectiles"
     unsigned m_iLayerMask = 0;

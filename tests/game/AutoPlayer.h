@@ -157,13 +157,15 @@ public:
         if (tower != m_tower.get()) {
             m_tower = tower;
             m_traps.clear();
-            for (TrapCollider* tc : Object::FindObjectsOfType<TrapCollider>()) m_traps.emplace_back(tc);
+            // Each trap's height, read once: traps thrust and roll across the wall, not up it.
+            for (TrapCollider* tc : Object::FindObjectsOfType<TrapCollider>())
+                m_traps.push_back({tc, tc->transform().position().y});
         }
-        for (const Handle<TrapCollider>& h : m_traps) {
-            TrapCollider* tc = h.get();
+        for (const SeenTrap& seenTrap : m_traps) {
+            TrapCollider* tc = seenTrap.trap.get();
             if (!tc) continue;
             // Far above or below: nothing to read there yet.
-            const float ty = tc->transform().position().y;
+            const float ty = seenTrap.y;
             if (ty < body.lo.y - 4 || ty > body.hi.y + 6) continue;
             auto* box = tc->gameObject().GetComponent<BoxCollider>();
             Trap* trap = tc->m_trap.get();
@@ -301,7 +303,11 @@ private:
     mutable Handle<GameObject> m_flying;
     mutable Handle<SpriteRenderer> m_sign;
     Handle<LevelMgr> m_tower;
-    std::vector<Handle<TrapCollider>> m_traps;
+    struct SeenTrap {
+        Handle<TrapCollider> trap;
+        float y;
+    };
+    std::vector<SeenTrap> m_traps;
     std::map<const SpearTrap*, float> m_spearIn;
     bool m_alertHigh = false;
     float m_thrownAt = -100;
