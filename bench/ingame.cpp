@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchDataDir.h"
+#include "BenchGame.h"
 #include "content/Sounds.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -26,41 +26,16 @@
 
 namespace {
 
-MasterManager* Master() {
-    GameObject* g = GameObject::Find("MasterManager");
-    return g ? g->GetComponent<MasterManager>() : nullptr;
-}
+using benchgame::Master;
 
 // A time-keeping run under way, its enemies and traps stopped so the still knight lives,
 // the display fully in with the hand hint showing.
 bool DisplayShown() {
-    static bool once = [] {
-        if (!Prefs::Open(BenchDataDir())) std::abort();
-        Audio::Init(true);
-        content::RegisterSounds();
-        Physics::Install();
-        return true;
-    }();
-    (void)once;
-    Tweens::KillAll();
-    Engine::Reset();
-    App::InstallFrameHooks();
-    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-    Random::InitState(7);
-    scenes::RegisterBuildScenes();
-    if (!ObscuredPrefs::SetInt("Stage", 6)) std::abort();
-    SceneManager::LoadScene(0);
-    if (!Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            MasterManager* m = Master();
-            return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && !GameObject::Find("SplashScene");
-        }, 900))
+    if (!benchgame::BootToLobby([] {
+            if (!ObscuredPrefs::SetInt("Stage", 6)) std::abort();
+        }))
         return false;
-    Master()->SetTovikGame(2);
-    if (!Engine::RunUntil([] { return ParroxUtils::GetLevelMgr() && ParroxUtils::GetLevelMgr()->m_listEnemyObjs.size() == 30; },
-                          600))
-        return false;
-    Engine::RunFrames(240);
+    if (!benchgame::BuildChallenge(2)) return false;
     Master()->GameStart();
     Engine::RunFrames(70);
     Transform* root = ParroxUtils::GetLevelSceneRoot();

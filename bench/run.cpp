@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "../tests/game/AutoPlayer.h"
-#include "BenchDataDir.h"
+#include "BenchGame.h"
 #include "content/Sounds.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
@@ -30,46 +30,17 @@
 
 namespace {
 
-MasterManager* Master() {
-    GameObject* g = GameObject::Find("MasterManager");
-    return g ? g->GetComponent<MasterManager>() : nullptr;
-}
+using benchgame::Master;
 
 // The game as the program starts it, at the lobby with the 30-level tower built.
 bool StartChallenge() {
-    static bool once = [] {
-        if (!Prefs::Open(BenchDataDir())) std::abort();
-        Audio::Init(true);
-        content::RegisterSounds();
-        Physics::Install();
-        return true;
-    }();
-    (void)once;
     Settings::SetString("android.video_seconds", "0");  // the stand-in video answers at once
-    Tweens::KillAll();
-    Engine::Reset();
-    App::InstallFrameHooks();
-    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-    Random::InitState(7);
-    scenes::RegisterBuildScenes();
-    SceneManager::LoadScene(0);
-    auto lobby = [] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        MasterManager* m = Master();
-        return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && GameObject::Find("SplashScene") == nullptr;
-    };
-    if (!Engine::RunUntil(lobby, 900)) return false;
+    if (!benchgame::BootToLobby()) return false;
     // A player reaches the challenges at stage 6 (the lesson pop-up of stages 1 and 2 does not show).
     GameMgr* game = Object::FindObjectOfType<GameMgr>();
     if (!game) return false;
     game->SetStage(6);
-    Master()->SetTovikGame(2);
-    if (!Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && mgr->m_listEnemyObjs.size() == 30;
-        }, 600))
-        return false;
-    Engine::RunFrames(240);  // the return's curtain and fades
+    if (!benchgame::BuildChallenge(2)) return false;
     Master()->GameStart();
     return true;
 }

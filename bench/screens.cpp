@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchDataDir.h"
+#include "BenchGame.h"
 #include "content/Sounds.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
@@ -30,34 +30,11 @@ namespace {
 constexpr int kBurstEvery = 60;  // frames: one burst a second, each 1 s in flight
 constexpr int kBurstCoins = 1500;
 
-MasterManager* Master() {
-    GameObject* g = GameObject::Find("MasterManager");
-    return g ? g->GetComponent<MasterManager>() : nullptr;
-}
+using benchgame::Master;
 
 // A stage run under way, with a coin counter to fly to, and the first bursts in the air.
 bool RunWithFlyIn(bool flyIn) {
-    static bool once = [] {
-        if (!Prefs::Open(BenchDataDir())) std::abort();
-        Audio::Init(true);
-        content::RegisterSounds();
-        Physics::Install();
-        return true;
-    }();
-    (void)once;
-    Tweens::KillAll();
-    Engine::Reset();
-    App::InstallFrameHooks();
-    Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-    Random::InitState(7);
-    scenes::RegisterBuildScenes();
-    SceneManager::LoadScene(0);
-    auto lobby = [] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        MasterManager* m = Master();
-        return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && GameObject::Find("SplashScene") == nullptr;
-    };
-    if (!Engine::RunUntil(lobby, 900)) return false;
+    if (!benchgame::BootToLobby()) return false;
     Master()->StageGameStart();
     Engine::RunFrames(120);  // the in-game panel's fade, the enemies awake
     // The run's coin counter: a target at the top left of the in-game panel.
