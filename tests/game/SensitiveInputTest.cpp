@@ -227,6 +227,15 @@ TEST_F(SensitiveInputTest, ACopiedFieldIsGuardedOnItsOwn) {
     fb.SetText("傻瓜");
     EXPECT_EQ(fa.text(), "原文");
     EXPECT_EQ(fb.text(), "**");
+
+    // A copy of a live field, written before its first frame: the copied subscription
+    // belongs to the copied guard, which writes into the copied field.
+    GameObject& c = Object::Instantiate(b);
+    InputField& fc = *c.GetComponent<InputField>();
+    fb.SetTextWithoutNotify("原文");
+    fc.SetText("笨蛋");
+    EXPECT_EQ(fc.text(), "**");
+    EXPECT_EQ(fb.text(), "原文");
 }
 
 TEST_F(SensitiveInputTest, AHugeTextIsMaskedInAFewChanges) {
