@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/IdentityCardValidation.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -194,8 +195,8 @@ TEST(IdCardCheck, MinorStatusFromNumber) {
     const V::LocalTime now = At(2026, 12, 31, 9);
     EXPECT_TRUE(V::IsMinor(V::GetBirthday(Id18("11010520090101123"), now), now));
     EXPECT_FALSE(V::IsMinor(V::GetBirthday(Id18("11010520081231123"), now), now));
-    // A fifteen-digit "08" is 1908, never 2008.
-    EXPECT_FALSE(V::IsMinor(V::GetBirthday("110105081231123", now), now));
+    // A fifteen-digit "09" is 1909, never 2009.
+    EXPECT_FALSE(V::IsMinor(V::GetBirthday("110105090101123", now), now));
     const V::LocalTime feb = At(2026, 2, 28);
     EXPECT_FALSE(V::IsMinor(V::GetBirthday(Id18("11010520080229123"), feb), feb));
     EXPECT_TRUE(V::IsMinor(V::GetBirthday(Id18("11010520080229123"), feb - seconds{1}), feb - seconds{1}));
@@ -206,6 +207,19 @@ TEST(IdCardCheck, AddYearsKeepsTheDay) {
     EXPECT_EQ(V::AddYears(At(2008, 2, 29), 4), At(2012, 2, 29));
     EXPECT_EQ(V::AddYears(At(2026, 2, 28), -20), At(2006, 2, 28));
     EXPECT_EQ(V::AddYears(At(1950, 3, 1, 23, 59, 59), 18), At(1968, 3, 1, 23, 59, 59));
+}
+
+TEST(IdCardCheck, NowIsTheInjectedLocalClock) {
+    // 2026-12-31 16:30 UTC is 2027-01-01 00:30 at UTC+8.
+    const Clock::TimePoint utc = sys_days{2026y / 12 / 31} + hours{16} + minutes{30};
+    Clock::SetProvider([utc] { return utc; });
+    Clock::SetLocalOffsetProvider([](Clock::TimePoint) { return 8 * 3600; });
+    const V::LocalTime now = V::LocalNow();
+    const V::LocalTime birthday = V::GetBirthday("not a number");
+    Clock::SetProvider({});
+    Clock::SetLocalOffsetProvider({});
+    EXPECT_EQ(now, At(2027, 1, 1, 0, 30));
+    EXPECT_EQ(birthday, now);
 }
 
 struct NameCase {
