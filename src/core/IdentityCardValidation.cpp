@@ -61,14 +61,14 @@ bool IdentityCardValidation::CheckIdCard(const std::string& idNumber) {
 bool IdentityCardValidation::CheckIdCard18(const std::string& idNumber) {
     const std::string_view id = idNumber;
     if (!AllDigits(id.substr(0, 17)) || id[0] == '0') return false;
-    char last = id[17];
-    if (last == 'X') last = 'x';
-    if (last != 'x' && (last < '0' || last > '9')) return false;
+    char check = id[17];
+    if (check == 'X') check = 'x';
+    if (check != 'x' && (check < '0' || check > '9')) return false;
     if (!RegionKnown(id)) return false;
     if (!ValidDate(Number(id.substr(6, 4)), Number(id.substr(10, 2)), Number(id.substr(12, 2)))) return false;
     int sum = 0;
     for (std::size_t i = 0; i < kWeights.size(); ++i) sum += kWeights[i] * (id[i] - '0');
-    return kCheckChars[static_cast<std::size_t>(sum % 11)] == last;
+    return kCheckChars[static_cast<std::size_t>(sum % 11)] == check;
 }
 
 bool IdentityCardValidation::CheckIdCard15(const std::string& idNumber) {
