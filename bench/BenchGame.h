@@ -20,10 +20,7 @@
 
 namespace benchgame {
 
-inline MasterManager* Master() {
-    GameObject* g = GameObject::Find("MasterManager");
-    return g ? g->GetComponent<MasterManager>() : nullptr;
-}
+inline MasterManager* Master() { return MasterManager::Find(); }
 
 // beforeLoad runs after the reset, before the first scene loads (to store a stage).
 inline bool BootToLobby(const std::function<void()>& beforeLoad = {}) {

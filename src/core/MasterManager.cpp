@@ -66,6 +66,11 @@ void StoreRecord(const char* key, int value, ParroxRankType type, OrderBy orderB
 }  // namespace
 
 int MasterManager::TovikLimitedMaxHeight() { return ObscuredPrefs::GetInt("TovikLimitedMaxHeight", 0); }
+MasterManager* MasterManager::Find() {
+    GameObject* obj = GameObject::Find("MasterManager");
+    return obj ? obj->GetComponent<MasterManager>() : nullptr;
+}
+
 void MasterManager::TovikLimitedMaxHeight(int v) {
     StoreRecord("TovikLimitedMaxHeight", v, ParroxRankType::TOVIK_1, OrderBy::ASC);
 }

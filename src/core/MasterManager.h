@@ -19,6 +19,9 @@ class Player;
 
 class MasterManager : public Behaviour<MasterManager> {
 public:
+    // The run controller on its object "MasterManager" in the loaded scenes; null when none.
+    static MasterManager* Find();
+
     // Run mode: 0 stage, 1 height-limited challenge, 2 time-keeping challenge.
     int MasterGameMode = 0;
     bool IstovikHellMode = false;

@@ -498,8 +498,7 @@ void AddLobbyTovikButton(GameObject& lobby) {
         // The challenge opens from stage 6 on; before that the tip says so for a while.
         GameMgr* g = GameMgr::getInstance();
         if (g && g->_CurrentStage() > 5) {
-            GameObject* obj = GameObject::Find("MasterManager");
-            MasterManager* m = obj ? obj->GetComponent<MasterManager>() : nullptr;
+            MasterManager* m = MasterManager::Find();
             if (m) m->ShowTovikSelect();
             else Log::Error("Lobby challenge button: no MasterManager on an object \"MasterManager\"");
             return;

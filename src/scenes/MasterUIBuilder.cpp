@@ -120,8 +120,7 @@ GameObject* FindOrMakeUI(Scene& scene) {
 
 std::function<void()> CallMaster(void (MasterManager::*method)(), const char* control) {
     return [method, control] {
-        GameObject* obj = GameObject::Find("MasterManager");
-        MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
+        MasterManager* master = MasterManager::Find();
         if (!master) {
             Log::Error("{}: no MasterManager on an object \"MasterManager\"", control);
             return;

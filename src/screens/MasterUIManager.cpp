@@ -127,8 +127,7 @@ void MasterUIManager::Claim(int factor) {
 
 Routine MasterUIManager::WaitForReturnLobby() {
     co_await WaitForSeconds(kReturnLobbyDelay);
-    GameObject* obj = GameObject::Find("MasterManager");
-    MasterManager* master = obj ? obj->GetComponent<MasterManager>() : nullptr;
+    MasterManager* master = MasterManager::Find();
     if (!master) {
         Log::Error("Coin claim: no MasterManager on an object \"MasterManager\" to return to the lobby");
         co_return;

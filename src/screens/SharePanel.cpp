@@ -17,10 +17,7 @@ constexpr const char* kShareText = "通关失败了,快来帮帮我";
 void SharePanel::RemapReferences(const CloneMap& map) { map.RemapInPlace(recordImg, gifPlayer, masterManager); }
 
 GifRecorder* SharePanel::Recorder() {
-    if (!masterManager) {
-        GameObject* obj = GameObject::Find("MasterManager");
-        if (obj) masterManager = obj->GetComponent<MasterManager>();
-    }
+    if (!masterManager) masterManager = MasterManager::Find();
     return masterManager ? masterManager->GifRecorder() : nullptr;
 }
 

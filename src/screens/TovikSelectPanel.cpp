@@ -20,8 +20,7 @@ void TovikSelectPanel::RemapReferences(const CloneMap& map) {
 
 MasterManager* TovikSelectPanel::Master() {
     if (!masterManager) {
-        GameObject* obj = GameObject::Find("MasterManager");
-        masterManager = obj ? obj->GetComponent<MasterManager>() : nullptr;
+        masterManager = MasterManager::Find();
         if (!masterManager) Log::Error("TovikSelectPanel: no MasterManager on an object named \"MasterManager\"");
     }
     return masterManager.get();

@@ -14,8 +14,7 @@ void UICastleMeterGauge::OnEnable() {
 
 Routine UICastleMeterGauge::SetMeterGauge() {
     // Once an enable: the tower built when the gauge shows is the one it measures.
-    GameObject* masterObj = GameObject::Find("MasterManager");
-    MasterManager* master = masterObj ? masterObj->GetComponent<MasterManager>() : nullptr;
+    MasterManager* master = MasterManager::Find();
     Player* player = master ? master->_Player() : nullptr;
     if (!player) {
         Log::Warning("UICastleMeterGauge: no knight to measure; the climb gauge stays as it is");

@@ -17,7 +17,7 @@ void UIGameClearPanel::RemapReferences(const CloneMap& map) {
 void UIGameClearPanel::OnEnable() {
     if (!m_bSequenceBuilt) BuildScreenshotSequence();
     if (!masterManager)  // the run controller is built after the panels
-        if (GameObject* obj = GameObject::Find("MasterManager")) masterManager = obj->GetComponent<MasterManager>();
+        masterManager = MasterManager::Find();
     MasterManager* master = masterManager.get();
     if (!master) {
         Log::Error("Clear panel: no MasterManager to read the run from");

@@ -11,7 +11,7 @@
 
 void UIGameOverPanel::OnEnable() {
     if (!masterManager)  // the run controller is built after the panels
-        if (GameObject* obj = GameObject::Find("MasterManager")) masterManager = obj->GetComponent<MasterManager>();
+        masterManager = MasterManager::Find();
     MasterManager* master = masterManager.get();
     if (!master) {
         Log::Error("Game-over panel: no MasterManager to read the run from");

@@ -52,10 +52,7 @@ void UIIngamePanel::RemapReferences(const CloneMap& map) {
 }
 
 MasterManager* UIIngamePanel::Master() {
-    if (!masterManager) {
-        GameObject* obj = GameObject::Find("MasterManager");
-        masterManager = obj ? obj->GetComponent<MasterManager>() : nullptr;
-    }
+    if (!masterManager) masterManager = MasterManager::Find();
     return masterManager.get();
 }
 

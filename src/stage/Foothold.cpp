@@ -6,8 +6,7 @@
 
 void Foothold::OnTriggerEnter(Collider& other) {
     if (m_bIsCaptured || !other.gameObject().CompareTag("Player")) return;
-    GameObject* mmObj = GameObject::Find("MasterManager");
-    MasterManager* mm = mmObj ? mmObj->GetComponent<MasterManager>() : nullptr;
+    MasterManager* mm = MasterManager::Find();
     if (!mm) {
         Log::Error("Foothold {}: no MasterManager; the foothold is not taken", name());
         return;

@@ -464,13 +464,15 @@ Routine Player::TutorialArrowDistanceCheck() {
             .SetUpdate(true)
             .SetId("timeScale");
     };
+    Handle<GameObject> flyingHolder;  // found once, not searched for every frame
     for (;;) {
         GameMgr* gMgr = GameMgr::getInstance();
         int stage = gMgr ? gMgr->_CurrentStage() : 0;
         if (stage != 2 && stage != 3) co_return;
         m_bTutorialArrowInRange = false;
+        if (!flyingHolder) flyingHolder = GameObject::Find("Flying");
         // A fallen knight has nothing to learn: a finger on the end panels must not stop time.
-        GameObject* flying = m_bIsDead ? nullptr : GameObject::Find("Flying");
+        GameObject* flying = m_bIsDead ? nullptr : flyingHolder.get();
         if (flying) {
             Transform& list = flying->transform();
             for (int i = 0; i < list.childCount(); ++i) {

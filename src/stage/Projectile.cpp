@@ -173,8 +173,7 @@ bool Projectile::OnHit(const RaycastHit& hit, const Vector3& tipPos) {
         Log::Info("{} hit the knight's body", name());
         if (knight) knight->HitProjectile(tipPos, m_fKnockBack, m_category, false);
         else Log::Error("Projectile {}: hit a body but there is no knight", name());
-        GameObject* mmObj = GameObject::Find("MasterManager");
-        if (MasterManager* mm = mmObj ? mmObj->GetComponent<MasterManager>() : nullptr) mm->GameOver();
+        if (MasterManager* mm = MasterManager::Find()) mm->GameOver();
         else Log::Error("Projectile {}: no MasterManager to end the run", name());
         if (m_bIsSticky) StickTo(target);
         else Fall();

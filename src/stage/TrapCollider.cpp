@@ -17,8 +17,7 @@ void TrapCollider::DisableCollider() {
 
 void TrapCollider::OnCollisionEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
-    GameObject* mmObj = GameObject::Find("MasterManager");
-    MasterManager* mm = mmObj ? mmObj->GetComponent<MasterManager>() : nullptr;
+    MasterManager* mm = MasterManager::Find();
     Player* knight = mm ? mm->_Player() : nullptr;
     if (!knight) {
         Log::Error("TrapCollider {}: no knight on \"MasterManager\"", name());
