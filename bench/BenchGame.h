@@ -13,6 +13,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/base/Random.h"
 #include "platform/physics/Physics.h"
+#include "minors/ForChildrenManager.h"
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "scenes/BuildScenes.h"
@@ -26,6 +27,8 @@ inline MasterManager* Master() { return MasterManager::Find(); }
 inline bool BootToLobby(const std::function<void()>& beforeLoad = {}) {
     static bool once = [] {
         if (!Prefs::Open(BenchDataDir())) std::abort();
+        // A registered adult: no registration panel over the lobby.
+        if (!PlayerPrefs::SetInt(ForChildrenManager::IS_REGISTER_ID_CARD, 1)) std::abort();
         Audio::Init(true);
         content::RegisterSounds();
         Physics::Install();

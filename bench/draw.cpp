@@ -22,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
+#include "minors/ForChildrenManager.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
@@ -34,6 +35,8 @@ namespace {
 void Setup() {
     static bool done = [] {
         if (!Prefs::Open(BenchDataDir())) std::abort();
+        // A registered adult: no registration panel over the lobby.
+        if (!PlayerPrefs::SetInt(ForChildrenManager::IS_REGISTER_ID_CARD, 1)) std::abort();
         return true;
     }();
     (void)done;

@@ -9,4 +9,6 @@ void BuildLevelScene(Scene& scene);
 void BuildOccupyScene(Scene& scene);
 // The master scene's "Cameras": edge markers, the main camera, the enemy inset and its border.
 GameObject& AddCameras(GameObject& parent);
+// The minor-protection manager with its tip banner and registration panel.
+void AddForChildrenManager(Scene& scene);
 }  // namespace scenes

@@ -132,6 +132,7 @@ void BuildMasterScene(Scene& scene) {
     ui.AddComponent<Canvas>().sortingOrder = 0;
     AddSound(scene);
     AddMasterUI(scene);
+    AddForChildrenManager(scene);  // the first master scene's survives; a reloaded one's removes itself
     // The run controller; it films the main camera's view of each run.
     MasterManager& master = root.CreateChild("MasterManager").AddComponent<MasterManager>();
     if (Transform* cam = root.transform().Find("Cameras/Main Camera")) master.gameCamera = cam->gameObject().GetComponent<Camera>();

@@ -19,6 +19,14 @@ protected:
         GameTestFixture::SetUp();
         ResetAll();
         scenes::RegisterBuildScenes();
+        RegisteredAdult();
+    }
+    // Most tests play as a registered adult, whom the registration panel leaves alone; a
+    // test of a first start deletes this.
+    static void RegisteredAdult() {
+        // The minor-protection keys (its header would bring the UI kit into tests that serve TLS).
+        ASSERT_TRUE(PlayerPrefs::SetInt("register_idcard", 1));
+        ASSERT_TRUE(PlayerPrefs::SetInt("is_children", 0));
     }
     void TearDown() override {
         ResetAll();

@@ -8,27 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/IdentityCardValidation.h"
+#include "IdNumbers.h"
+#include "minors/IdentityCardValidation.h"
 #include "platform/base/Clock.h"
 
 namespace {
 
 using namespace std::chrono;
 using V = IdentityCardValidation;
-
-char CheckChar(const std::string& body17) {
-    int sum = 0;
-    int weight = 1;
-    for (int i = 16; i >= 0; --i) {
-        weight = weight * 2 % 11;
-        sum += weight * (body17[static_cast<std::size_t>(i)] - '0');
-    }
-    // The full weighted sum, check value included with weight 1, is 1 modulo 11.
-    const int c = (12 - sum % 11) % 11;
-    return c == 10 ? 'x' : static_cast<char>('0' + c);
-}
-
-std::string Id18(const std::string& body17) { return body17 + CheckChar(body17); }
+using idnumbers::CheckChar;
+using idnumbers::Id18;
 
 // A different, still valid-looking check character (a digit that is wrong).
 std::string Id18WrongCheck(const std::string& body17) {

@@ -10,7 +10,7 @@
 #include "platform/engine/Input.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
-#include "screens/SensitiveInput.h"
+#include "minors/SensitiveInput.h"
 #include "support/LogCapture.h"
 
 namespace {

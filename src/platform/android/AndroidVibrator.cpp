@@ -127,3 +127,5 @@ int AndroidOS::SdkInt() {
 }
 
 void AndroidOS::SetSdkInt(int sdk) { g_sdkOverride.store(sdk); }
+
+int AndroidOS::StyleIdentifier(const std::string&) { return 0; }

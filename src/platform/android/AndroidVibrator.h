@@ -50,4 +50,7 @@ public:
     static int SdkInt();
     // For tests; a negative value returns to the setting.
     static void SetSdkInt(int sdk);
+    // Resources.getIdentifier(name, "style", the application's package): 0, as the
+    // application ships no styles of its own (the framework's themes live elsewhere).
+    static int StyleIdentifier(const std::string& name);
 };

@@ -74,13 +74,21 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
             st.kind = cmd == "key" ? Step::Kind::Key : cmd == "keydown" ? Step::Kind::KeyDown : Step::Kind::KeyUp;
             if (w.size() != 2 || !KeyNamed(w[1], st.key))
                 return fail("takes one key: space, Escape, Return, BackSpace, Up, Down, Left, Right or F1");
+        } else if (cmd == "type") {
+            // The rest of the line as it stands, spaces inside it included.
+            st.kind = Step::Kind::Type;
+            const size_t at = raw.find("type") + 4;
+            const size_t from = raw.find_first_not_of(" \t", at);
+            if (w.size() < 2 || from == std::string::npos) return fail("takes the text to type");
+            st.name = raw.substr(from);
+            while (!st.name.empty() && (st.name.back() == ' ' || st.name.back() == '\t')) st.name.pop_back();
         } else if (cmd == "shot") {
             st.kind = Step::Kind::Shot;
             if (w.size() != 2) return fail("takes one file name");
             st.name = w[1];
             if (std::filesystem::path(st.name).extension() != ".png") st.name += ".png";
         } else {
-            return fail("unknown command \"" + cmd + "\" (sleep, click, down, up, key, keydown, keyup, shot)");
+            return fail("unknown command \"" + cmd + "\" (sleep, click, down, up, key, keydown, keyup, type, shot)");
         }
         script.m_steps.push_back(std::move(st));
     }
@@ -134,6 +142,10 @@ void InputScript::BeforeFrame(double now) {
                 return;
             case Step::Kind::KeyDown: Input::FeedKey(st.key, true); break;
             case Step::Kind::KeyUp: Input::FeedKey(st.key, false); break;
+            case Step::Kind::Type:
+                Input::FeedText(st.name);
+                ++m_next;
+                return;  // as typed into a focused field, one frame apart from the next line
             case Step::Kind::Shot: m_shots.push_back(st.name); break;
         }
         ++m_next;

@@ -8,6 +8,7 @@
 //   down FX FY / up  press and hold there / let go
 //   key NAME         press and release a key (space, Escape, Return, BackSpace, Up, ...)
 //   keydown NAME / keyup NAME
+//   type TEXT        the rest of the line as typed text (UTF-8), into the focused field
 //   shot NAME        save the screen after this frame, as NAME (".png" added when missing)
 //
 // Blank lines and lines starting with # are skipped. A tap or key press lasts one frame.
@@ -22,10 +23,10 @@
 class InputScript {
 public:
     struct Step {
-        enum class Kind { Sleep, Click, Down, Up, Key, KeyDown, KeyUp, Shot } kind;
+        enum class Kind { Sleep, Click, Down, Up, Key, KeyDown, KeyUp, Type, Shot } kind;
         float a = 0, b = 0;  // seconds, or the screen fractions
         KeyCode key = KeyCode::Space;
-        std::string name;    // a shot's file
+        std::string name;    // a shot's file, or the typed text
         int line = 0;
     };
 

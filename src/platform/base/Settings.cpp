@@ -102,6 +102,10 @@ std::string GetString(const std::string& key, const std::string& fallback) {
     return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 bool Has(const std::string& key) { return Find(key) != nullptr; }
+std::string GetJsonText(const std::string& key) {
+    const auto* v = Find(key);
+    return v ? v->dump() : std::string();
+}
 
 void SetInt(const std::string& key, int value) { Slot(key) = value; }
 void SetBool(const std::string& key, bool value) { Slot(key) = value; }

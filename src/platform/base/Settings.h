@@ -19,6 +19,8 @@ float GetFloat(const std::string& key, float fallback);
 bool GetBool(const std::string& key, bool fallback);
 std::string GetString(const std::string& key, const std::string& fallback);
 bool Has(const std::string& key);
+// Any value (a list, an object...) as JSON text; empty when the key is absent.
+std::string GetJsonText(const std::string& key);
 
 // For tests and the command line.
 void SetInt(const std::string& key, int value);

@@ -451,7 +451,8 @@ std::size_t CodePoints(std::string_view s) {
 
 }  // namespace
 
-std::string CompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args) {
+std::optional<std::string> TryCompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args,
+                                            std::string* whyOut) {
     std::string out;
     std::string why;
     std::size_t i = 0;
@@ -518,10 +519,17 @@ std::string CompositeArgs(std::string_view pattern, std::initializer_list<Format
         out += left ? text + pad : pad + text;
     }
     if (!why.empty()) {
-        Log::Error("Bad composite format \"{}\": {}", pattern, why);
-        return std::string(pattern);
+        if (whyOut) *whyOut = why;
+        return std::nullopt;
     }
     return out;
+}
+
+std::string CompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args) {
+    std::string why;
+    if (std::optional<std::string> out = TryCompositeArgs(pattern, args, &why)) return *std::move(out);
+    Log::Error("Bad composite format \"{}\": {}", pattern, why);
+    return std::string(pattern);
 }
 
 std::string Number(double value, std::string_view pattern) { return FormatArg(value).ToString(pattern); }

@@ -62,6 +62,9 @@ private:
 };
 
 std::string CompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args);
+// The same, telling a bad pattern apart: nothing comes back, and why says what is wrong.
+std::optional<std::string> TryCompositeArgs(std::string_view pattern, std::initializer_list<FormatArg> args,
+                                            std::string* why = nullptr);
 
 // .NET composite formatting: "{index[,alignment][:format]}" items and plain text,
 // "{{" and "}}" for literal braces. Defaults: integers in decimal, floats in
@@ -73,6 +76,11 @@ std::string CompositeArgs(std::string_view pattern, std::initializer_list<Format
 template <typename... Args>
 std::string Composite(std::string_view pattern, const Args&... args) {
     return CompositeArgs(pattern, {FormatArg(args)...});
+}
+// For patterns that come from outside (settings): a bad one gives nothing and logs nothing.
+template <typename... Args>
+std::optional<std::string> TryComposite(std::string_view pattern, const Args&... args) {
+    return TryCompositeArgs(pattern, {FormatArg(args)...});
 }
 
 // Numeric patterns. Standard: "P"n (x100, grouped, then " %": invariant culture

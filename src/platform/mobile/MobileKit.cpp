@@ -188,7 +188,11 @@ void Enqueue(Request r) {
 }  // namespace
 
 void ShowMessage(const std::string& title, const std::string& message, Callback onOk) {
-    Enqueue({title, {message}, "确定", {}, std::move(onOk), {}});
+    ShowMessage(title, message, "", std::move(onOk));
+}
+
+void ShowMessage(const std::string& title, const std::string& message, const std::string& button, Callback onOk) {
+    Enqueue({title, {message}, button.empty() ? "确定" : button, {}, std::move(onOk), {}});
 }
 
 void ShowDialog(const std::string& title, const std::vector<std::string>& lines, const std::string& positive,

@@ -30,6 +30,8 @@ using Callback = std::function<void()>;
 
 // A title, a message and one OK button; onOk runs when it is closed (OK, Enter or Escape).
 void ShowMessage(const std::string& title, const std::string& message, Callback onOk = {});
+// The same with its own button label ("确定" when empty).
+void ShowMessage(const std::string& title, const std::string& message, const std::string& button, Callback onOk);
 // A title, message lines and two buttons: positive (Enter) and negative (Escape).
 void ShowDialog(const std::string& title, const std::vector<std::string>& lines, const std::string& positive,
                 Callback onPositive, const std::string& negative, Callback onNegative);

@@ -19,6 +19,7 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLineAndWhatItTakes) {
         {"shot\n", "one file name"},
         {"tap 0.5 0.5\n", "unknown command \"tap\""},
         {"up now\n", "takes nothing"},
+        {"type   \n", "the text to type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,6 +66,23 @@ TEST(InputScriptTest, TapsAndKeysLastOneFrameAndSleepsCountTheRunsClock) {
     EXPECT_TRUE(Input::GetMouseButton(0));  // held until an "up"
     EXPECT_EQ(Input::mousePosition(), Vector2(360, 1280));
     EXPECT_EQ(s.TakeShots(), std::vector<std::string>{"second.png"});
+    EXPECT_TRUE(s.finished());
+    Input::Reset();
+}
+
+TEST(InputScriptTest, TypedTextIsTheRestOfTheLineOneFrameALine) {
+    Engine::Reset();
+    Input::Reset();
+    Result<InputScript> r = InputScript::Parse("type 张三 li\ntype 110101\n");
+    ASSERT_TRUE(r) << r.error();
+    InputScript& s = *r;
+    std::vector<std::string> typed;
+    for (int i = 0; i < 3; ++i) {
+        Input::BeginFrame();
+        s.BeforeFrame(i / 60.0);
+        typed.push_back(Input::inputString());
+    }
+    EXPECT_EQ(typed, (std::vector<std::string>{"张三 li", "110101", ""}));
     EXPECT_TRUE(s.finished());
     Input::Reset();
 }

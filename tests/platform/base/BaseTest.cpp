@@ -34,7 +34,7 @@ TEST(SettingsTest, OverrideFileWinsAndBadFileIsSkippedWithError) {
     fs::path dir = fs::temp_directory_path() / ("px_settings_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "defaults.json") << R"({"net":{"host":"a.example","port":80},"flag":true})";
-    std::ofstream(dir / "override.json") << R"({"net":{"host":"b.example"}})";
+    std::ofstream(dir / "override.json") << R"({"net":{"host":"b.example"},"ids":[{"n":"一"}]})";
     Settings::Clear();
     Settings::Load(dir / "defaults.json", dir / "override.json");
     EXPECT_EQ(Settings::GetString("net.host", ""), "b.example");
@@ -42,6 +42,9 @@ TEST(SettingsTest, OverrideFileWinsAndBadFileIsSkippedWithError) {
     EXPECT_TRUE(Settings::GetBool("flag", false));
     EXPECT_EQ(Settings::GetInt("net.missing", 5), 5);
     EXPECT_EQ(Settings::GetInt("net.host", 5), 5);  // wrong type reads the fallback
+    EXPECT_EQ(Settings::GetJsonText("ids"), R"([{"n":"一"}])");  // lists come whole, as JSON
+    EXPECT_EQ(Settings::GetJsonText("net.port"), "80");
+    EXPECT_EQ(Settings::GetJsonText("none"), "");
 
     std::ofstream(dir / "broken.json") << "{not json";
     int errors = 0;

@@ -70,7 +70,14 @@ TEST(Composite, BadPatternComesBackUnchangedAndLogs) {
         LogCapture log;
         EXPECT_EQ(Format::Composite(p, 5), p) << p;
         EXPECT_EQ(log.At(LogLevel::Error).size(), 1u) << p;
+        // The trying form says so instead, and logs nothing.
+        LogCapture quiet;
+        std::string why;
+        EXPECT_EQ(Format::TryCompositeArgs(p, {5}, &why), std::nullopt) << p;
+        EXPECT_FALSE(why.empty()) << p;
+        EXPECT_TRUE(quiet.messages().empty()) << p;
     }
+    EXPECT_EQ(Format::TryComposite("https://id/?n={0}&c={1}", "a%20b", 7), "https://id/?n=a%20b&c=7");
 }
 
 // ----- Number -----

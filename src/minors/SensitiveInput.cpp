@@ -1,4 +1,4 @@
-#include "screens/SensitiveInput.h"
+#include "minors/SensitiveInput.h"
 
 #include <fstream>
 #include <sstream>

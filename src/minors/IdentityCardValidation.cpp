@@ -1,4 +1,4 @@
-#include "core/IdentityCardValidation.h"
+#include "minors/IdentityCardValidation.h"
 
 #include <array>
 #include <cstddef>
