@@ -57,6 +57,16 @@ int HourOf(ForChildrenManager::LocalTime t) {
     return static_cast<int>(duration_cast<hours>(t - floor<days>(t)).count());
 }
 
+// The services answer a few bytes; a larger answer is refused rather than kept.
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+
+NetRequest Ask(const std::string& url, NetCompletion done, std::weak_ptr<const void> owner) {
+    HttpRequest request;
+    request.url = url;
+    request.maxBodyBytes = kMaxReplyBytes;
+    return Net::Send(std::move(request), std::move(done), std::move(owner));
+}
+
 Status Report(Status st, const char* what) {
     if (!st) Log::Error("ForChildrenManager: could not store {}: {}", what, st.error());
     return st;
@@ -276,7 +286,7 @@ void ForChildrenManager::LoadValidHealthSecondsRequest() {
                    "https address format with {{0}} and {{1}}; the local budget stays");
         return;
     }
-    Net::Get(
+    Ask(
         *url,
         [this](const NetResult& r) {
             if (!r.ok) {
@@ -296,7 +306,10 @@ void ForChildrenManager::LoadValidHealthSecondsRequest() {
 
 void ForChildrenManager::SaveHealthData() {
     SendHealthSecondsRequest();
-    Report(PlayerPrefs::SetInt(LEAVE_HEALTH_SECONDS, leaveHealthSeconds), "the play budget");
+    // Stored every second: the commit need not wait for the disk, only outlive the game.
+    Prefs::Transaction tx(Prefs::Durability::Relaxed);
+    if (PlayerPrefs::SetInt(LEAVE_HEALTH_SECONDS, leaveHealthSeconds)) Report(tx.Commit(), "the play budget");
+    else Log::Error("ForChildrenManager: could not store the play budget");
 }
 
 void ForChildrenManager::SendHealthSecondsRequest() {
@@ -313,7 +326,7 @@ void ForChildrenManager::SendHealthSecondsRequest() {
         failed("minors.set_health_seconds_url is no http or https address format with {0}, {1} and {2}");
         return;
     }
-    Net::Get(
+    Ask(
         *url,
         [this, failed](const NetResult& r) {
             if (r.ok) m_reportFailing = false;
@@ -437,13 +450,14 @@ void ForChildrenManager::OnRegisterIdCardBtnClick() {
     m_attemptRunning = true;
     if (Button* b = registerButton.get()) b->interactable = false;
     // The values typed when the button was pressed: the fields stay editable meanwhile.
-    Net::Get(
+    Ask(
         *url,
         [this, number](const NetResult& r) {
             EndAttempt();
             if (!r.ok) {
                 Log::Warning("ForChildrenManager: the identity check failed ({})", Why(r));
-                ShowAndroidToast(r.errorKind == NetError::Http ? kServiceBroken : kNetworkFailed, true);
+                const bool answered = r.errorKind == NetError::Http || r.errorKind == NetError::TooLarge;
+                ShowAndroidToast(answered ? kServiceBroken : kNetworkFailed, true);
                 return;
             }
             std::optional<ValidIdCardData> data = ValidIdCardData::Parse(r.body);

@@ -535,6 +535,7 @@ TEST_F(ForChildrenManagerTest, RegistrationAsksTheIdentityServiceWithEncodedValu
 
 TEST_F(ForChildrenManagerTest, AFailedAttemptSaysWhyAndLeavesThePanelOpen) {
     const std::string good = BornOn("19900307");
+    const std::string huge = R"({"errno":"100","info":")" + std::string(200000, 'a') + R"("})";
     struct Case {
         const char* what;
         std::string name, number;
@@ -552,6 +553,7 @@ TEST_F(ForChildrenManagerTest, AFailedAttemptSaysWhyAndLeavesThePanelOpen) {
         {"an x inside", "张三", good.substr(0, 5) + "x" + good.substr(6), 200, nullptr, M::kBadNumber},
         {"no JSON", "张三", good, 200, "<html>oops</html>", M::kServiceBroken},
         {"a server error", "张三", good, 500, "{}", M::kServiceBroken},
+        {"an endless answer", "张三", good, 200, huge.c_str(), M::kServiceBroken},
     };
     UseServices();
     for (const Case& c : cases) {

@@ -92,6 +92,7 @@ struct Store {
     // The open transaction: its depth, and the first failure inside it.
     int txDepth = 0;
     bool txFailed = false;
+    bool txRelaxed = false;  // the outermost one commits without waiting for the disk
     std::string txError;
     std::uint64_t commits = 0;
     // Logged after the lock is released: a log listener may write to the store
@@ -924,17 +925,26 @@ std::uint64_t CommitCount() {
     return (*lock).commits;
 }
 
-Transaction::Transaction() {
+int SynchronousLevel() {
+    Locked lock;
+    std::string text;
+    if (!(*lock).conn.db || PragmaText((*lock).conn.db, "PRAGMA synchronous", text) != SQLITE_OK) return -1;
+    return std::atoi(text.c_str());
+}
+
+Transaction::Transaction(Durability durability) {
     Store& s = TheStore();
     s.mutex.lock();
     if (s.txDepth > 0) {
-        ++s.txDepth;
+        ++s.txDepth;  // the outermost one's durability holds
         return;
     }
     s.txFailed = false;
     s.txError.clear();
     const bool ready = Ready(s);  // may open the store: before the depth counts
     s.txDepth = 1;
+    // The level can only change outside a transaction; the lock keeps other threads' writes out meanwhile.
+    s.txRelaxed = ready && durability == Durability::Relaxed && Exec(s.conn.db, "PRAGMA synchronous=NORMAL") == SQLITE_OK;
     if (!ready) {
         s.txFailed = true;
         s.txError = "the store is not open";
@@ -981,6 +991,12 @@ Status Transaction::End(bool commit) {
         s.Defer(LogLevel::Error, "{}", result.error());
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
     }
+    if (s.txRelaxed && db) {
+        if (Exec(db, "PRAGMA synchronous=FULL") != SQLITE_OK)
+            s.Defer(LogLevel::Error, "Prefs: cannot return {} to full durability: {}", s.DbPath().string(),
+                    sqlite3_errmsg(db));
+    }
+    s.txRelaxed = false;
     s.txFailed = false;
     s.txError.clear();
     auto logs = std::move(s.pendingLogs);

@@ -71,6 +71,14 @@ bool IsOpen();
 
 // Commits made by this process so far (tests and diagnostics).
 std::uint64_t CommitCount();
+// SQLite's synchronous level now (2: full), -1 when closed (tests and diagnostics).
+int SynchronousLevel();
+
+// How a transaction's commit reaches the disk. Full waits for it (the default of every
+// write). Relaxed does not: what it wrote survives the game being killed or crashing,
+// not the machine losing power. For a value rewritten every second, such as a play-time
+// counter, whose waits would add up.
+enum class Durability { Full, Relaxed };
 
 // Groups writes of both forms into one commit: all of them land, or none.
 //
@@ -79,7 +87,7 @@ std::uint64_t CommitCount();
 //     if (!PlayerPrefs::SetString("b", "x")) return ...;
 //     return tx.Commit();
 //
-// Transactions nest: an inner one joins the outermost, and its Commit only says
+// Transactions nest: an inner one joins the outermost (whose durability holds), and its Commit only says
 // whether everything so far went well. A failed write inside fails the whole
 // transaction: later writes are refused and the outermost Commit rolls back and
 // returns the first failure. An inner transaction left without Commit does the
@@ -89,7 +97,7 @@ std::uint64_t CommitCount();
 // inside a transaction; Close inside one makes it fail.
 class Transaction {
 public:
-    Transaction();
+    explicit Transaction(Durability durability = Durability::Full);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -637,6 +637,11 @@ TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
         ::close(pipeFd[0]);
         bool ok = Prefs::Open(m_dir).ok() && ObscuredPrefs::SetInt("Stage", 42).ok() &&
                   PlayerPrefs::SetString("savelog", "last words").ok() && ObscuredPrefs::SetInt("Coin", 1000).ok();
+        {
+            // A commit that does not wait for the disk still outlives the process.
+            Prefs::Transaction tx(Prefs::Durability::Relaxed);
+            ok = ok && PlayerPrefs::SetInt("leave_health_seconds", 1234).ok() && tx.Commit().ok();
+        }
         char c = ok ? 'y' : 'n';
         (void)!::write(pipeFd[1], &c, 1);
         for (;;) ::pause();
@@ -657,6 +662,36 @@ TEST_F(StoreTest, WriteSurvivesKill9OfTheWriter) {
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 42);
     EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 1000);
     EXPECT_EQ(PlayerPrefs::GetString("savelog", ""), "last words");
+    EXPECT_EQ(PlayerPrefs::GetInt("leave_health_seconds", 0), 1234);
+}
+
+TEST_F(StoreTest, ARelaxedTransactionReturnsTheStoreToFullDurability) {
+    constexpr int kFull = 2;
+    ASSERT_EQ(Prefs::SynchronousLevel(), kFull);
+    {
+        Prefs::Transaction tx(Prefs::Durability::Relaxed);
+        EXPECT_EQ(Prefs::SynchronousLevel(), 1);
+        ASSERT_TRUE(PlayerPrefs::SetInt("a", 1));
+        ASSERT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(Prefs::SynchronousLevel(), kFull);
+    {
+        Prefs::Transaction tx(Prefs::Durability::Relaxed);
+        ASSERT_TRUE(PlayerPrefs::SetInt("a", 2));
+    }  // rolled back
+    EXPECT_EQ(Prefs::SynchronousLevel(), kFull);
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+    {
+        // The outermost transaction decides: a relaxed one inside a full one waits for the disk.
+        Prefs::Transaction outer;
+        Prefs::Transaction inner(Prefs::Durability::Relaxed);
+        EXPECT_EQ(Prefs::SynchronousLevel(), kFull);
+        ASSERT_TRUE(PlayerPrefs::SetInt("a", 3));
+        ASSERT_TRUE(inner.Commit());
+        ASSERT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 3);
+    EXPECT_EQ(Prefs::SynchronousLevel(), kFull);
 }
 
 // Several copies of the game started at once on a fresh data folder: one key is
