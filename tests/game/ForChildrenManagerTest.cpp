@@ -678,6 +678,22 @@ TEST_F(ForChildrenManagerTest, ExemptIdentitiesRegisterWithoutTheServiceOrAToast
     }
 }
 
+TEST_F(ForChildrenManagerTest, ARegistrationTheStoreRefusesSaysSoAndKeepsThePanel) {
+    Settings::SetString("minors.exemption_adult_ids", "");
+    M& m = Load();
+    m.exemptionAdultIds = {{"测试成人", "TEST-ADULT"}};
+    // The store goes away under the game (a data folder that cannot hold it).
+    Prefs::Close();
+    Paths::SetDataDir("/dev/null/parrox");
+    Type(m, "测试成人", "TEST-ADULT");
+    m.OnRegisterIdCardBtnClick();
+    EXPECT_THAT(Mobile::ToastsShown(), ElementsAre(M::kNotStored));
+    EXPECT_TRUE(PanelShown(m));
+    Paths::SetDataDir(m_dataDir);
+    ASSERT_TRUE(Prefs::Open(m_dataDir));
+    EXPECT_FALSE(M::IsRegisterIdCard());
+}
+
 TEST_F(ForChildrenManagerTest, BirthdaysAndComingOfAgeAtRegistration) {
     struct Case {
         const char* what;
