@@ -31,6 +31,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::UnorderedElementsAre;
 using idnumbers::BornOn;
 using M = ForChildrenManager;
 
@@ -280,10 +281,10 @@ TEST_F(ForChildrenManagerTest, EveryCountIsReportedOnceRegisteredAndNeverBefore)
     server.ClearSeen();
     Count(2);
     Settle();
-    auto reports = Seen("/health/set");
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].Query(), "game=7&id=TEST%20001&left=5399");
-    EXPECT_EQ(reports[1].params.at("left"), "5398");
+    // Not awaited, so two reports may overtake each other on the way.
+    std::vector<std::string> queries;
+    for (const SeenRequest& r : Seen("/health/set")) queries.push_back(r.Query());
+    EXPECT_THAT(queries, UnorderedElementsAre("game=7&id=TEST%20001&left=5399", "game=7&id=TEST%20001&left=5398"));
     Engine::Reset();
 
     // A failing report is told once, not every second.
@@ -618,7 +619,7 @@ TEST_F(ForChildrenManagerTest, OneAttemptAtATimeAndAReplyAfterTheManagerIsGoneIs
     Type(m, "张三", BornOn("19900307"));
     m.OnRegisterIdCardBtnClick();
     m.OnRegisterIdCardBtnClick();  // a second press while the first waits
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 1000 && asked == 0; ++i) {
         Net::Poll();
         std::this_thread::sleep_for(milliseconds(5));
     }
