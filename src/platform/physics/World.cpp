@@ -30,12 +30,14 @@ struct Proxy {
     GameObject* owner = nullptr;
     Kind kind = Kind::Static;
     bool trigger = false;
+    bool moved = false;   // a solid collider moved by the pose sync: wake what touches it
     uint32_t bodyId = 0;  // the body this object belongs to or rides on
 };
 
 struct ColRec {
     uint32_t id = 0;
     Collider* c = nullptr;
+    const Transform* tr = nullptr;  // c's, kept: it is looked at every step
     Handle<Collider> handle;
     bool wanted = false;
     bool dirty = false;
@@ -55,6 +57,7 @@ struct ColRec {
 struct BodyRec {
     uint32_t id = 0;
     Rigidbody* rb = nullptr;
+    const Transform* tr = nullptr;  // rb's, kept: it is looked at every step
     bool wanted = false;
     bool dirty = false;      // children or mass changed: rebuild the compound
     bool modeDirty = false;  // kinematic switch: hand the transform's pose over
@@ -153,6 +156,7 @@ struct World {
     std::vector<ColRec*> colList;    // in the world on their own
     std::vector<BodyRec*> bodyList;  // in the world
     std::vector<uint32_t> dirtyCols, dirtyBodies, dirtyJoints;
+    std::vector<Proxy*> movedSolids;  // the pose sync's, kept for its capacity
 
     std::vector<uint64_t> pairs, current;  // (low id << 32 | high id), sorted
     std::vector<uint8_t> pairTrigger, currentTrigger;
@@ -610,16 +614,35 @@ void MarkJoint(JointRec& j) {
 
 // ---- per step ----
 
+// What touches the colliders the pose sync moved wakes up: one pass over the manifolds for
+// all of them (waking is idempotent, and nothing in the sync reads it meanwhile).
+void WakeTouchingMoved() {
+    World& w = W();
+    if (w.movedSolids.empty()) return;
+    const int n = w.dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* b0 = m->getBody0();
+        const btCollisionObject* b1 = m->getBody1();
+        auto* p0 = static_cast<const Proxy*>(b0->getUserPointer());
+        auto* p1 = static_cast<const Proxy*>(b1->getUserPointer());
+        if (p0 && p0->moved && !b1->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(b1)->activate(true);
+        if (p1 && p1->moved && !b0->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(b0)->activate(true);
+    }
+    for (Proxy* p : w.movedSolids) p->moved = false;
+    w.movedSolids.clear();
+}
+
 void SyncPoses() {
     World& w = W();
     Vector3 scale;
     btTransform pose;
     for (ColRec* r : w.colList) {
         // Most colliders stand still (the tower): an unchanged transform needs no pose.
-        const uint64_t v = r->c->transform().version();
+        const uint64_t v = r->tr->version();
         if (v == r->seenVersion) continue;
         r->seenVersion = v;
-        WorldPose(r->c->transform(), pose, scale);
+        WorldPose(*r->tr, pose, scale);
         if (!SameScale(scale, r->scale)) {
             MarkCol(*r);
             continue;
@@ -629,13 +652,17 @@ void SyncPoses() {
         r->last = t;
         r->object->setWorldTransform(t);
         w.world.updateSingleAabb(r->object.get());
-        if (!r->proxy.trigger) WakeTouching(r->object.get());
+        if (!r->proxy.trigger && !r->proxy.moved) {
+            r->proxy.moved = true;
+            w.movedSolids.push_back(&r->proxy);
+        }
     }
+    WakeTouchingMoved();
     for (BodyRec* b : w.bodyList) {
-        const uint64_t v = b->rb->transform().version();
+        const uint64_t v = b->tr->version();
         if (v == b->seenVersion) continue;
         b->seenVersion = v;
-        WorldPose(b->rb->transform(), pose, scale);
+        WorldPose(*b->tr, pose, scale);
         if (!SameScale(scale, b->scale)) {
             b->scale = scale;
             for (ColRec* c : b->children) MarkCol(*c);
@@ -820,6 +847,7 @@ uint32_t AddCollider(Collider& c) {
     auto r = std::make_unique<ColRec>();
     r->id = w.nextId++;
     r->c = &c;
+    r->tr = &c.transform();
     r->handle = Handle<Collider>(&c);
     r->wanted = true;
     uint32_t id = r->id;
@@ -849,6 +877,7 @@ uint32_t AddBody(Rigidbody& rb) {
     auto b = std::make_unique<BodyRec>();
     b->id = w.nextId++;
     b->rb = &rb;
+    b->tr = &rb.transform();
     b->wanted = true;
     b->proxy.body = b.get();
     b->proxy.owner = &rb.gameObject();

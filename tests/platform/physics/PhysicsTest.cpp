@@ -393,6 +393,42 @@ TEST_F(PhysicsTest, ABodyPutToSleepInTheAirStaysUntilPushedOrMoved) {
 INSTANTIATE_TEST_SUITE_P(Physics, WakeTable, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Disabled" : "MovedAway"; });
 
+// The pose sync wakes what touches a moved solid collider once, for that move only; a
+// moved trigger wakes nothing.
+TEST_F(PhysicsTest, AMovedColliderWakesWhatTouchesItForThatMoveOnly) {
+    GameObject& floor = Box("Floor", {0, 0, 0}, {10, 1, 10});
+    GameObject& zone = Box("Zone", {0, 1, 0}, {3, 3, 3}, Layers::Default, true);
+    GameObject& left = Ball("Left", {-2, 1.0f, 0}, 0.5f, false, true);
+    GameObject& right = Ball("Right", {2, 1.0f, 0}, 0.5f, false, true);
+    auto* lb = left.GetComponent<Rigidbody>();
+    auto* rb = right.GetComponent<Rigidbody>();
+    Steps(200);
+    ASSERT_TRUE(lb->IsSleeping());
+    ASSERT_TRUE(rb->IsSleeping());
+    for (int i = 0; i < 20; ++i) {
+        zone.transform().SetPosition({0.01f * float(i % 2), 1, 0});
+        Steps(1);
+    }
+    EXPECT_TRUE(lb->IsSleeping());
+    EXPECT_TRUE(rb->IsSleeping());
+    floor.transform().SetPosition({0, -0.001f, 0});  // still under both
+    Steps(1);
+    EXPECT_FALSE(lb->IsSleeping());
+    EXPECT_FALSE(rb->IsSleeping());
+    // Only a roller far away moves from now on: they fall asleep again.
+    GameObject& roller = Box("Roller", {50, 0, 0});
+    for (int i = 0; i < 300; ++i) {
+        roller.transform().SetPosition({50, 0.01f * float(i % 2), 0});
+        Steps(1);
+    }
+    EXPECT_TRUE(lb->IsSleeping());
+    EXPECT_TRUE(rb->IsSleeping());
+    floor.transform().SetPosition({0, 0, 0});  // and a second move wakes them again
+    Steps(1);
+    EXPECT_FALSE(lb->IsSleeping());
+    EXPECT_FALSE(rb->IsSleeping());
+}
+
 struct ForceCase {
     const char* label;
     ForceMode mode;
