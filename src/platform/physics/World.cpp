@@ -159,6 +159,11 @@ struct World {
     std::vector<Proxy*> movedSolids;  // the pose sync's, kept for its capacity
 
     std::vector<uint64_t> pairs, current;  // (low id << 32 | high id), sorted
+    struct Touch {
+        uint64_t key;
+        ColRec *lo, *hi;  // by id, as in the key
+    };
+    std::vector<Touch> touches;  // this step's, with the records: no lookups by id
     std::vector<uint8_t> pairTrigger, currentTrigger;
     std::vector<Event> events;
     bool delivering = false;
@@ -737,7 +742,7 @@ ColRec* Resolve(const btCollisionObject* obj, int index) {
 
 void ScanContacts() {
     World& w = W();
-    w.current.clear();
+    w.touches.clear();
     int n = w.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
@@ -747,38 +752,48 @@ void ScanContacts() {
             ColRec* a = Resolve(m->getBody0(), pt.m_index0);
             ColRec* b = Resolve(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
-            w.current.push_back(PairKey(a->id, b->id));
+            if (a->id > b->id) std::swap(a, b);
+            w.touches.push_back({PairKey(a->id, b->id), a, b});
         }
     }
-    std::sort(w.current.begin(), w.current.end());
-    w.current.erase(std::unique(w.current.begin(), w.current.end()), w.current.end());
-    w.currentTrigger.resize(w.current.size());
-    for (size_t i = 0; i < w.current.size(); ++i) {
-        ColRec* a = w.cols.at(uint32_t(w.current[i] >> 32)).get();
-        ColRec* b = w.cols.at(uint32_t(w.current[i])).get();
-        w.currentTrigger[i] = a->proxy.trigger || b->proxy.trigger;
+    // One key, one pair of records: sorting and dropping repeats by key alone is enough.
+    std::sort(w.touches.begin(), w.touches.end(), [](const World::Touch& x, const World::Touch& y) { return x.key < y.key; });
+    w.touches.erase(std::unique(w.touches.begin(), w.touches.end(),
+                                [](const World::Touch& x, const World::Touch& y) { return x.key == y.key; }),
+                    w.touches.end());
+    w.current.resize(w.touches.size());
+    w.currentTrigger.resize(w.touches.size());
+    for (size_t i = 0; i < w.touches.size(); ++i) {
+        w.current[i] = w.touches[i].key;
+        w.currentTrigger[i] = w.touches[i].lo->proxy.trigger || w.touches[i].hi->proxy.trigger;
     }
     // Diff against the last step: both lists are sorted.
     size_t i = 0, j = 0;
-    auto emit = [&](uint64_t key, bool trigger, bool enter) {
+    auto type = [](bool trigger, bool enter) {
+        return trigger ? (enter ? EventType::TriggerEnter : EventType::TriggerExit)
+                       : (enter ? EventType::CollisionEnter : EventType::CollisionExit);
+    };
+    auto leave = [&](uint64_t key, bool trigger) {
         auto a = w.cols.find(uint32_t(key >> 32));
         auto b = w.cols.find(uint32_t(key));
         if (a == w.cols.end() || b == w.cols.end()) return;
-        EventType t = trigger ? (enter ? EventType::TriggerEnter : EventType::TriggerExit)
-                              : (enter ? EventType::CollisionEnter : EventType::CollisionExit);
-        w.events.push_back({a->second->handle, b->second->handle, t});
+        w.events.push_back({a->second->handle, b->second->handle, type(trigger, false)});
+    };
+    auto enter = [&](size_t at) {
+        const World::Touch& t = w.touches[at];
+        w.events.push_back({t.lo->handle, t.hi->handle, type(w.currentTrigger[at], true)});
     };
     while (i < w.pairs.size() || j < w.current.size()) {
         if (j == w.current.size() || (i < w.pairs.size() && w.pairs[i] < w.current[j])) {
-            emit(w.pairs[i], w.pairTrigger[i], false);
+            leave(w.pairs[i], w.pairTrigger[i]);
             ++i;
         } else if (i == w.pairs.size() || w.current[j] < w.pairs[i]) {
-            emit(w.current[j], w.currentTrigger[j], true);
+            enter(j);
             ++j;
         } else {
             if (w.pairTrigger[i] != w.currentTrigger[j]) {  // a collider turned trigger: leave, enter
-                emit(w.pairs[i], w.pairTrigger[i], false);
-                emit(w.current[j], w.currentTrigger[j], true);
+                leave(w.pairs[i], w.pairTrigger[i]);
+                enter(j);
             }
             ++i;
             ++j;
