@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "../tests/game/AutoPlayer.h"
 #include "BenchGame.h"
@@ -60,7 +61,33 @@ bool ReviveAfterTheVideo() {
     return true;
 }
 
+// Where everything that collides ended up, hashed (FNV-1a over the exact bits of every
+// collider's and body's world pose, and the frame count): a speed-up must leave it as it was.
+// PARROX_RUN_FINGERPRINT=1 prints it after each run.
+uint32_t RunFingerprint(int frames) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    };
+    mix(&frames, sizeof frames);
+    auto pose = [&](const Transform& t) {
+        const Vector3 p = t.position();
+        const Quaternion q = t.rotation();
+        mix(&p, sizeof p);
+        mix(&q, sizeof q);
+    };
+    for (Collider* c : Object::FindObjectsOfType<Collider>()) pose(c->transform());
+    for (Rigidbody* r : Object::FindObjectsOfType<Rigidbody>()) {
+        pose(r->transform());
+        const Vector3 v = r->velocity();
+        mix(&v, sizeof v);
+    }
+    return h;
+}
+
 void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
+    const char* printFingerprint = std::getenv("PARROX_RUN_FINGERPRINT");
     double gameSeconds = 0, realSeconds = 0;
     int cleared = 0, revived = 0;
     for (auto _ : state) {
@@ -99,6 +126,11 @@ void BM_ChallengeRunByTheAutoplayer(benchmark::State& state) {
         }
         realSeconds += seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         gameSeconds += frames / 60.0;
+        if (printFingerprint && std::strcmp(printFingerprint, "1") == 0) {
+            state.PauseTiming();
+            std::fprintf(stderr, "run fingerprint %08x (%d frames)\n", RunFingerprint(frames), frames);
+            state.ResumeTiming();
+        }
     }
     state.counters["game_per_real"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());

@@ -282,11 +282,15 @@ private:
     Vector3 m_localPosition{0, 0, 0};
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
+    // The local matrix, kept: a parent's move recomputes a whole subtree, whose locals mostly
+    // did not change.
+    mutable Matrix4 m_local{1.0f};
     mutable Matrix4 m_world{1.0f};
     mutable Matrix4 m_worldInverse{1.0f};
     mutable Quaternion m_worldRotation{1, 0, 0, 0};
     mutable Vector3 m_worldScale{1, 1, 1};
     mutable bool m_dirty = true;
+    mutable bool m_localDirty = true;
     mutable bool m_inverseDirty = true;
     std::uint64_t m_version = 0;
 };

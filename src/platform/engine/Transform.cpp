@@ -14,6 +14,7 @@ Transform& Transform::root() {
 void Transform::SetLocalPosition(const Vector3& p) {
     if (p == m_localPosition) return;
     m_localPosition = p;
+    m_localDirty = true;
     Invalidate();
 }
 
@@ -21,12 +22,14 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     Quaternion n = glm::normalize(q);
     if (n == m_localRotation) return;
     m_localRotation = n;
+    m_localDirty = true;
     Invalidate();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     if (s == m_localScale) return;
     m_localScale = s;
+    m_localDirty = true;
     Invalidate();
 }
 
@@ -35,8 +38,10 @@ void Transform::Invalidate() {
     m_dirty = true;
     ++m_version;
     if (m_children.empty()) return;
-    // By hand, not recursion: a hierarchy may be very deep.
-    std::vector<Transform*> stack;
+    // By hand, not recursion: a hierarchy may be very deep. The stack is kept between calls
+    // (nothing in here calls out, so it is never in use twice).
+    static std::vector<Transform*> stack;
+    stack.clear();
     for (auto& ch : m_children) stack.push_back(&ch->m_transform);
     while (!stack.empty()) {
         Transform* t = stack.back();
@@ -63,8 +68,12 @@ void Transform::RecomputeWorld() const {
     }
     for (int i = n - 1; i >= 0; --i) {
         const Transform* t = longChain.empty() ? inlineChain[i] : longChain[i];
-        Matrix4 local = glm::translate(Matrix4(1.0f), t->m_localPosition) * glm::mat4_cast(t->m_localRotation) *
-                        glm::scale(Matrix4(1.0f), t->m_localScale);
+        if (t->m_localDirty) {
+            t->m_local = glm::translate(Matrix4(1.0f), t->m_localPosition) * glm::mat4_cast(t->m_localRotation) *
+                         glm::scale(Matrix4(1.0f), t->m_localScale);
+            t->m_localDirty = false;
+        }
+        const Matrix4& local = t->m_local;
         if (const Transform* p = t->m_parent) {
             t->m_world = p->m_world * local;
             t->m_worldRotation = glm::normalize(p->m_worldRotation * t->m_localRotation);

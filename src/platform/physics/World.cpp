@@ -30,12 +30,14 @@ struct Proxy {
     GameObject* owner = nullptr;
     Kind kind = Kind::Static;
     bool trigger = false;
+    bool moved = false;   // a solid collider moved by the pose sync: wake what touches it
     uint32_t bodyId = 0;  // the body this object belongs to or rides on
 };
 
 struct ColRec {
     uint32_t id = 0;
     Collider* c = nullptr;
+    const Transform* tr = nullptr;  // c's, kept: it is looked at every step
     Handle<Collider> handle;
     bool wanted = false;
     bool dirty = false;
@@ -55,6 +57,7 @@ struct ColRec {
 struct BodyRec {
     uint32_t id = 0;
     Rigidbody* rb = nullptr;
+    const Transform* tr = nullptr;  // rb's, kept: it is looked at every step
     bool wanted = false;
     bool dirty = false;      // children or mass changed: rebuild the compound
     bool modeDirty = false;  // kinematic switch: hand the transform's pose over
@@ -153,8 +156,14 @@ struct World {
     std::vector<ColRec*> colList;    // in the world on their own
     std::vector<BodyRec*> bodyList;  // in the world
     std::vector<uint32_t> dirtyCols, dirtyBodies, dirtyJoints;
+    std::vector<Proxy*> movedSolids;  // the pose sync's, kept for its capacity
 
     std::vector<uint64_t> pairs, current;  // (low id << 32 | high id), sorted
+    struct Touch {
+        uint64_t key;
+        ColRec *lo, *hi;  // by id, as in the key
+    };
+    std::vector<Touch> touches;  // this step's, with the records: no lookups by id
     std::vector<uint8_t> pairTrigger, currentTrigger;
     std::vector<Event> events;
     bool delivering = false;
@@ -610,16 +619,35 @@ void MarkJoint(JointRec& j) {
 
 // ---- per step ----
 
+// What touches the colliders the pose sync moved wakes up: one pass over the manifolds for
+// all of them (waking is idempotent, and nothing in the sync reads it meanwhile).
+void WakeTouchingMoved() {
+    World& w = W();
+    if (w.movedSolids.empty()) return;
+    const int n = w.dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* b0 = m->getBody0();
+        const btCollisionObject* b1 = m->getBody1();
+        auto* p0 = static_cast<const Proxy*>(b0->getUserPointer());
+        auto* p1 = static_cast<const Proxy*>(b1->getUserPointer());
+        if (p0 && p0->moved && !b1->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(b1)->activate(true);
+        if (p1 && p1->moved && !b0->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(b0)->activate(true);
+    }
+    for (Proxy* p : w.movedSolids) p->moved = false;
+    w.movedSolids.clear();
+}
+
 void SyncPoses() {
     World& w = W();
     Vector3 scale;
     btTransform pose;
     for (ColRec* r : w.colList) {
         // Most colliders stand still (the tower): an unchanged transform needs no pose.
-        const uint64_t v = r->c->transform().version();
+        const uint64_t v = r->tr->version();
         if (v == r->seenVersion) continue;
         r->seenVersion = v;
-        WorldPose(r->c->transform(), pose, scale);
+        WorldPose(*r->tr, pose, scale);
         if (!SameScale(scale, r->scale)) {
             MarkCol(*r);
             continue;
@@ -629,13 +657,17 @@ void SyncPoses() {
         r->last = t;
         r->object->setWorldTransform(t);
         w.world.updateSingleAabb(r->object.get());
-        if (!r->proxy.trigger) WakeTouching(r->object.get());
+        if (!r->proxy.trigger && !r->proxy.moved) {
+            r->proxy.moved = true;
+            w.movedSolids.push_back(&r->proxy);
+        }
     }
+    WakeTouchingMoved();
     for (BodyRec* b : w.bodyList) {
-        const uint64_t v = b->rb->transform().version();
+        const uint64_t v = b->tr->version();
         if (v == b->seenVersion) continue;
         b->seenVersion = v;
-        WorldPose(b->rb->transform(), pose, scale);
+        WorldPose(*b->tr, pose, scale);
         if (!SameScale(scale, b->scale)) {
             b->scale = scale;
             for (ColRec* c : b->children) MarkCol(*c);
@@ -710,7 +742,7 @@ ColRec* Resolve(const btCollisionObject* obj, int index) {
 
 void ScanContacts() {
     World& w = W();
-    w.current.clear();
+    w.touches.clear();
     int n = w.dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
@@ -720,38 +752,48 @@ void ScanContacts() {
             ColRec* a = Resolve(m->getBody0(), pt.m_index0);
             ColRec* b = Resolve(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
-            w.current.push_back(PairKey(a->id, b->id));
+            if (a->id > b->id) std::swap(a, b);
+            w.touches.push_back({PairKey(a->id, b->id), a, b});
         }
     }
-    std::sort(w.current.begin(), w.current.end());
-    w.current.erase(std::unique(w.current.begin(), w.current.end()), w.current.end());
-    w.currentTrigger.resize(w.current.size());
-    for (size_t i = 0; i < w.current.size(); ++i) {
-        ColRec* a = w.cols.at(uint32_t(w.current[i] >> 32)).get();
-        ColRec* b = w.cols.at(uint32_t(w.current[i])).get();
-        w.currentTrigger[i] = a->proxy.trigger || b->proxy.trigger;
+    // One key, one pair of records: sorting and dropping repeats by key alone is enough.
+    std::sort(w.touches.begin(), w.touches.end(), [](const World::Touch& x, const World::Touch& y) { return x.key < y.key; });
+    w.touches.erase(std::unique(w.touches.begin(), w.touches.end(),
+                                [](const World::Touch& x, const World::Touch& y) { return x.key == y.key; }),
+                    w.touches.end());
+    w.current.resize(w.touches.size());
+    w.currentTrigger.resize(w.touches.size());
+    for (size_t i = 0; i < w.touches.size(); ++i) {
+        w.current[i] = w.touches[i].key;
+        w.currentTrigger[i] = w.touches[i].lo->proxy.trigger || w.touches[i].hi->proxy.trigger;
     }
     // Diff against the last step: both lists are sorted.
     size_t i = 0, j = 0;
-    auto emit = [&](uint64_t key, bool trigger, bool enter) {
+    auto type = [](bool trigger, bool enter) {
+        return trigger ? (enter ? EventType::TriggerEnter : EventType::TriggerExit)
+                       : (enter ? EventType::CollisionEnter : EventType::CollisionExit);
+    };
+    auto leave = [&](uint64_t key, bool trigger) {
         auto a = w.cols.find(uint32_t(key >> 32));
         auto b = w.cols.find(uint32_t(key));
         if (a == w.cols.end() || b == w.cols.end()) return;
-        EventType t = trigger ? (enter ? EventType::TriggerEnter : EventType::TriggerExit)
-                              : (enter ? EventType::CollisionEnter : EventType::CollisionExit);
-        w.events.push_back({a->second->handle, b->second->handle, t});
+        w.events.push_back({a->second->handle, b->second->handle, type(trigger, false)});
+    };
+    auto enter = [&](size_t at) {
+        const World::Touch& t = w.touches[at];
+        w.events.push_back({t.lo->handle, t.hi->handle, type(w.currentTrigger[at], true)});
     };
     while (i < w.pairs.size() || j < w.current.size()) {
         if (j == w.current.size() || (i < w.pairs.size() && w.pairs[i] < w.current[j])) {
-            emit(w.pairs[i], w.pairTrigger[i], false);
+            leave(w.pairs[i], w.pairTrigger[i]);
             ++i;
         } else if (i == w.pairs.size() || w.current[j] < w.pairs[i]) {
-            emit(w.current[j], w.currentTrigger[j], true);
+            enter(j);
             ++j;
         } else {
             if (w.pairTrigger[i] != w.currentTrigger[j]) {  // a collider turned trigger: leave, enter
-                emit(w.pairs[i], w.pairTrigger[i], false);
-                emit(w.current[j], w.currentTrigger[j], true);
+                leave(w.pairs[i], w.pairTrigger[i]);
+                enter(j);
             }
             ++i;
             ++j;
@@ -820,6 +862,7 @@ uint32_t AddCollider(Collider& c) {
     auto r = std::make_unique<ColRec>();
     r->id = w.nextId++;
     r->c = &c;
+    r->tr = &c.transform();
     r->handle = Handle<Collider>(&c);
     r->wanted = true;
     uint32_t id = r->id;
@@ -849,6 +892,7 @@ uint32_t AddBody(Rigidbody& rb) {
     auto b = std::make_unique<BodyRec>();
     b->id = w.nextId++;
     b->rb = &rb;
+    b->tr = &rb.transform();
     b->wanted = true;
     b->proxy.body = b.get();
     b->proxy.owner = &rb.gameObject();

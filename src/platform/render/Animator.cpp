@@ -108,6 +108,8 @@ void Animator::Rebind() {
     m_stateSpeedParam.clear();
     m_transFrom.clear();
     m_transTo.clear();
+    m_transConditions.clear();
+    m_posed = false;
     m_bound = true;
     if (!m_controller) return;
     const auto& states = m_controller->states();
@@ -152,6 +154,15 @@ void Animator::Rebind() {
         }
         m_transFrom.push_back(from);
         m_transTo.push_back(to);
+        std::vector<int> params;
+        for (const AnimatorCondition& c : t.conditions) {
+            int idx = -1;
+            const auto& ps = m_controller->parameters();
+            for (size_t i = 0; i < ps.size(); ++i)
+                if (ps[i].name == c.parameter) idx = static_cast<int>(i);
+            params.push_back(idx);
+        }
+        m_transConditions.push_back(std::move(params));
     }
 }
 
@@ -159,6 +170,7 @@ void Animator::Restart() {
     m_values.clear();
     m_fade = {};
     m_current = {};
+    m_posed = false;
     ++m_serial;
     if (!m_controller) return;
     for (const AnimatorParameter& p : m_controller->parameters())
@@ -264,12 +276,13 @@ float Animator::StateSpeed(int state) const {
     return std::isfinite(s) && s > 0 ? s : 0.0f;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+bool Animator::ConditionsHold(size_t transition) const {
     const auto& ps = m_controller->parameters();
-    for (const AnimatorCondition& c : t.conditions) {
-        int idx = -1;
-        for (size_t i = 0; i < ps.size(); ++i)
-            if (ps[i].name == c.parameter) idx = static_cast<int>(i);
+    const AnimatorTransition& t = m_controller->transitions()[transition];
+    const std::vector<int>& params = m_transConditions[transition];
+    for (size_t k = 0; k < t.conditions.size(); ++k) {
+        const AnimatorCondition& c = t.conditions[k];
+        const int idx = params[k];
         if (idx < 0) return false;
         const AnimatorParameter& p = ps[static_cast<size_t>(idx)];
         const Value& v = m_values[static_cast<size_t>(idx)];
@@ -330,28 +343,33 @@ void Animator::StartState(int state, float normalizedTime, float fade) {
     ++m_serial;
 }
 
-bool Animator::FireEvents(float from, float to) {
-    if (!(to > from)) return true;
+Animator::Events Animator::FireEvents(float from, float to) {
+    if (!(to > from)) return Events::Done;
     AnimationClipPtr clip = m_controller->states()[static_cast<size_t>(m_current.state)].clip;  // kept alive here
-    if (!clip || clip->events().empty()) return true;
+    if (!clip || clip->events().empty()) return Events::Done;
     const float len = clip->length();
     const unsigned serial = m_serial;
     std::weak_ptr<const void> life = LifeToken();
     GameObject& go = gameObject();  // alive while the token is
+    bool gone = false;
     // False once this animator must not go on: gone, switched off, or in another state.
     auto fire = [&](const AnimationEvent& e) {
         SendMessage(go, e.function, e.argument, SendMessageOptions::DontRequireReceiver);
-        if (life.expired()) return false;
+        if (life.expired()) {
+            gone = true;
+            return false;
+        }
         return serial == m_serial && isActiveAndEnabled() && !Animation::detail::IsDying(*this);
     };
+    auto stopped = [&] { return gone ? Events::Gone : Events::Stopped; };
     if (!clip->loop()) {
-        if (from >= len) return true;  // the clip is over
+        if (from >= len) return Events::Done;  // the clip is over
         bool reachesEnd = to >= len;
         for (const AnimationEvent& e : clip->events()) {
             bool inside = e.time >= from && (e.time < to || (reachesEnd && e.time >= len));
-            if (inside && !fire(e)) return false;
+            if (inside && !fire(e)) return stopped();
         }
-        return true;
+        return Events::Done;
     }
     // Looping: one pass per loop the step covers.
     double k0 = std::floor(static_cast<double>(from) / len), k1 = std::floor(static_cast<double>(to) / len);
@@ -364,17 +382,16 @@ bool Animator::FireEvents(float from, float to) {
     for (double k = k0; k <= k1; k += 1) {
         for (const AnimationEvent& e : clip->events()) {
             double at = k * len + e.time;
-            if (at >= from && at < to && !fire(e)) return false;
+            if (at >= from && at < to && !fire(e)) return stopped();
         }
     }
-    return true;
+    return Events::Done;
 }
 
 void Animator::Step(float delta) {
     if (!m_controller || m_current.state < 0) return;
     if (!m_bound) Rebind();
     float dt = std::isfinite(delta) ? std::max(0.0f, delta * speed) : 0.0f;
-    std::weak_ptr<const void> life = LifeToken();
 
     float prev = m_current.time;
     m_current.time += dt * StateSpeed(m_current.state);
@@ -385,9 +402,9 @@ void Animator::Step(float delta) {
     }
 
     const unsigned serial = m_serial;
-    if (!FireEvents(prev, m_current.time)) {
-        if (life.expired() || !isActiveAndEnabled() || Animation::detail::IsDying(*this)) return;
-    }
+    const Events events = FireEvents(prev, m_current.time);
+    if (events == Events::Gone) return;
+    if (events == Events::Stopped && (!isActiveAndEnabled() || Animation::detail::IsDying(*this))) return;
 
     // A state changed by an event handler has had its say this step.
     if (serial == m_serial) {
@@ -400,7 +417,7 @@ void Animator::Step(float delta) {
                 int to = m_transTo[i];
                 if (pass == 0 && to == m_current.state && !ts[i].canTransitionToSelf) continue;
                 if (ts[i].hasExitTime && !ExitTimeReached(ts[i], prev)) continue;
-                if (!ConditionsHold(ts[i])) continue;
+                if (!ConditionsHold(i)) continue;
                 taken = static_cast<int>(i);
                 break;
             }
@@ -455,7 +472,20 @@ void Animator::ComputePose(std::vector<BonePose>& out) {
 void Animator::WritePose() {
     std::vector<BonePose> pose;
     pose.swap(m_poseOut);
-    ComputePose(pose);
+    // Outside a cross-fade the pose depends on the state and its wrapped clip time alone.
+    // It is written again all the same: code may have moved a bone meanwhile.
+    bool same = false;
+    if (!m_fade.active && m_current.state >= 0) {
+        const auto& clip = m_controller->states()[static_cast<size_t>(m_current.state)].clip;
+        const float t = clip ? clip->WrapTime(m_current.time) : 0.0f;
+        same = m_posed && m_posedState == m_current.state && m_posedTime == t && pose.size() == m_bindings.size();
+        m_posed = clip != nullptr;
+        m_posedState = m_current.state;
+        m_posedTime = t;
+    } else {
+        m_posed = false;
+    }
+    if (!same) ComputePose(pose);
     for (size_t i = 0; i < pose.size() && i < m_bindings.size(); ++i) {
         const BonePose& p = pose[i];
         Binding& b = m_bindings[i];

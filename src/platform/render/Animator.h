@@ -226,11 +226,13 @@ private:
     void Restart();
     int ParameterIndex(std::string_view name, AnimatorParameterType type, const char* what) const;
     float StateSpeed(int state) const;
-    bool ConditionsHold(const AnimatorTransition& t) const;
+    bool ConditionsHold(size_t transition) const;
     bool ExitTimeReached(const AnimatorTransition& t, float prevTime) const;
     void BeginTransition(const AnimatorTransition& t, int to);
     void StartState(int state, float normalizedTime, float fade);
-    bool FireEvents(float from, float to);
+    // Stopped: a handler changed the state or switched the animator off; Gone: it destroyed it.
+    enum class Events { Done, Stopped, Gone };
+    Events FireEvents(float from, float to);
     void SamplePose(const Playing& p, std::vector<BonePose>& out);
     void WritePose();
     void ComputePose(std::vector<BonePose>& out);
@@ -243,9 +245,16 @@ private:
     std::vector<std::vector<int>> m_clipBindings;
     std::vector<int> m_stateSpeedParam;          // per state, -1 when none
     std::vector<int> m_transFrom, m_transTo;     // per transition: state indices (from -1: any state)
+    // Per transition, per condition: the parameter's index (-1 when unknown), found once.
+    std::vector<std::vector<int>> m_transConditions;
     Playing m_current;
     Fade m_fade;
     std::vector<BonePose> m_snapshot, m_poseA, m_poseB, m_poseOut;
+    // m_poseOut is the sample of this state at this (wrapped) clip time: a state standing
+    // still (a clip held at its end) is not sampled again.
+    bool m_posed = false;
+    int m_posedState = -1;
+    float m_posedTime = 0;
     unsigned m_serial = 0;  // bumped at every change of state: tells an event loop to stop
     bool m_forgetOnEnable = false;
     bool m_bound = false;

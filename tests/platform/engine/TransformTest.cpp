@@ -110,6 +110,13 @@ TEST_F(TransformCacheTest, EveryMutationKeepsWorldReadsEqualToTheReference) {
         {"G under S", [](World& w) { w.g->transform().SetParent(&w.s->transform(), false); }, "G"},
         {"P under O", [](World& w) { w.p->transform().SetParent(&w.o->transform(), false); }, "PCSG"},
         {"P.DetachChildren", [](World& w) { w.p->transform().DetachChildren(); }, "CSG"},
+        {"P moves, then C turns and grows, unread between",
+         [](World& w) {
+             w.p->transform().SetLocalPosition(Vector3(1, 2, 3));
+             w.c->transform().SetLocalEulerAngles(Vector3(20, 0, 0));
+             w.c->transform().SetLocalScale(Vector3(1, 1, 4));
+         },
+         "PCSG"},
         {"O moves (unrelated)", [](World& w) { w.o->transform().SetLocalPosition(Vector3(0, 0, 0)); }, "O"},
         {"sibling moves in order", [](World& w) { w.c->transform().SetAsLastSibling(); }, ""},
         {"same value again", [](World& w) { w.c->transform().SetLocalPosition(w.c->transform().localPosition()); }, ""},

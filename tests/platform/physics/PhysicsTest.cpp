@@ -159,6 +159,61 @@ TEST_F(PhysicsTest, StaticColliderFollowsItsTransform) {
     EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
 }
 
+// Each step takes a collider's pose only when its transform changed: every road by which
+// the pose changes must reach the world, or a ray finds the collider where it was.
+TEST_F(PhysicsTest, AColliderIsFoundWhereItsTransformPutItWhateverMovedIt) {
+    struct Case {
+        const char* label;
+        std::function<void(GameObject& box, GameObject& holder)> move;
+        Vector3 at;  // where the box's centre must be found
+    };
+    const Case cases[] = {
+        {"its holder moves", [](GameObject&, GameObject& h) { h.transform().SetPosition({3, 0, 0}); }, {6, 0, 0}},
+        {"re-parented, world pose kept, then the new holder moves",
+         [](GameObject& b, GameObject&) {
+             GameObject& other = GameObject::Create("Other");
+             other.transform().SetPosition({-3, 0, 0});
+             b.transform().SetParent(&other.transform(), true);
+             other.transform().SetPosition({-10, 0, 0});
+         },
+         {-4, 0, 0}},
+        {"moved while switched off, then on",
+         [](GameObject& b, GameObject&) {
+             b.GetComponent<BoxCollider>()->SetEnabled(false);
+             Steps(1);
+             b.transform().SetPosition({4, 0, 0});
+             Steps(1);
+             b.GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         {4, 0, 0}},
+        {"its holder moved while inactive, then active",
+         [](GameObject&, GameObject& h) {
+             h.SetActive(false);
+             Steps(1);
+             h.transform().SetPosition({0, 5, 0});
+             Steps(1);
+             h.SetActive(true);
+         },
+         {3, 5, 0}},
+        {"its holder turns", [](GameObject&, GameObject& h) { h.transform().SetEulerAngles({0, 0, 90}); }, {0, 3, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        Engine::Reset();
+        GameObject& holder = GameObject::Create("Holder");
+        GameObject& box = Box("Box", {3, 0, 0});
+        box.transform().SetParent(&holder.transform(), true);
+        Steps(2);  // the pose taken and seen unchanged once
+        k.move(box, holder);
+        Steps(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(k.at + Vector3(0, 0, -5), {0, 0, 1}, 10, Physics::AllLayers, hit));
+        EXPECT_EQ(hit.gameObject(), &box);
+        EXPECT_NEAR(hit.point.z, k.at.z - 0.5f, 1e-3f);
+        EXPECT_FALSE(Physics::Raycast(Vector3(3, 0, -5), {0, 0, 1}, 10));  // nothing left behind
+    }
+}
+
 TEST_F(PhysicsTest, QueriesSeeMovesOfTheSameFrameWithoutAStep) {
     GameObject& box = Box("Ladder", {0, 0, 0});
     Engine::RunFrames(1);
@@ -392,6 +447,42 @@ TEST_F(PhysicsTest, ABodyPutToSleepInTheAirStaysUntilPushedOrMoved) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, WakeTable, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Disabled" : "MovedAway"; });
+
+// The pose sync wakes what touches a moved solid collider once, for that move only; a
+// moved trigger wakes nothing.
+TEST_F(PhysicsTest, AMovedColliderWakesWhatTouchesItForThatMoveOnly) {
+    GameObject& floor = Box("Floor", {0, 0, 0}, {10, 1, 10});
+    GameObject& zone = Box("Zone", {0, 1, 0}, {3, 3, 3}, Layers::Default, true);
+    GameObject& left = Ball("Left", {-2, 1.0f, 0}, 0.5f, false, true);
+    GameObject& right = Ball("Right", {2, 1.0f, 0}, 0.5f, false, true);
+    auto* lb = left.GetComponent<Rigidbody>();
+    auto* rb = right.GetComponent<Rigidbody>();
+    Steps(200);
+    ASSERT_TRUE(lb->IsSleeping());
+    ASSERT_TRUE(rb->IsSleeping());
+    for (int i = 0; i < 20; ++i) {
+        zone.transform().SetPosition({0.01f * float(i % 2), 1, 0});
+        Steps(1);
+    }
+    EXPECT_TRUE(lb->IsSleeping());
+    EXPECT_TRUE(rb->IsSleeping());
+    floor.transform().SetPosition({0, -0.001f, 0});  // still under both
+    Steps(1);
+    EXPECT_FALSE(lb->IsSleeping());
+    EXPECT_FALSE(rb->IsSleeping());
+    // Only a roller far away moves from now on: they fall asleep again.
+    GameObject& roller = Box("Roller", {50, 0, 0});
+    for (int i = 0; i < 300; ++i) {
+        roller.transform().SetPosition({50, 0.01f * float(i % 2), 0});
+        Steps(1);
+    }
+    EXPECT_TRUE(lb->IsSleeping());
+    EXPECT_TRUE(rb->IsSleeping());
+    floor.transform().SetPosition({0, 0, 0});  // and a second move wakes them again
+    Steps(1);
+    EXPECT_FALSE(lb->IsSleeping());
+    EXPECT_FALSE(rb->IsSleeping());
+}
 
 struct ForceCase {
     const char* label;

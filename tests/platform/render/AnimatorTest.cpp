@@ -426,6 +426,30 @@ TEST_F(AnimatorTest, ACopyDrivesItsOwnRig) {
     EXPECT_FLOAT_EQ(Arm(a).localPosition().x, 0);
 }
 
+// A state standing still (a one-shot held at its end) keeps its sampled pose between steps;
+// the pose is written again every step, and a new controller or state is sampled afresh.
+TEST_F(AnimatorTest, AHeldPoseIsWrittenEveryStepAndNeverOutlivesItsClip) {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("raise", Hold("raise", 2, 0.5f, false));
+    c->AddState("lower", Hold("lower", -1, 0.5f, false));
+    Animator& a = MakeRig(c);
+    Steps(10, 0.1f);  // over its end: held
+    EXPECT_FLOAT_EQ(Arm(a).localPosition().x, 2);
+    Arm(a).SetLocalPosition({7, 0, 0});  // moved by code: the clip's channel wins back
+    Steps(1, 0.1f);
+    EXPECT_FLOAT_EQ(Arm(a).localPosition().x, 2);
+    a.Play("lower", 1);  // another state at the same clip time
+    Steps(1, 0.1f);
+    EXPECT_FLOAT_EQ(Arm(a).localPosition().x, -1);
+    auto other = std::make_shared<AnimatorController>();
+    other->AddState("raise", Hold("raise", 9, 0.5f, false));
+    other->AddState("lower", Hold("lower", 5, 0.5f, false));  // same index, other clip
+    a.SetController(other);
+    a.Play("lower", 1);
+    Steps(1, 0.1f);
+    EXPECT_FLOAT_EQ(Arm(a).localPosition().x, 5);
+}
+
 TEST(AnimationCurveTest, InterpolationModes) {
     struct Case {
         Interpolation mode;
