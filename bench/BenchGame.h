@@ -2,6 +2,9 @@
 // The shipped game booted for a benchmark, as the program starts it: its first scene,
 // through the splash to the lobby with the stored stage's tower built. The store, audio
 // and physics are set up once a process; each boot starts from an engine reset.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -23,12 +26,17 @@ namespace benchgame {
 
 inline MasterManager* Master() { return MasterManager::Find(); }
 
+// The benchmark's own store, as a registered adult keeps it: no registration panel over
+// the lobby.
+inline void OpenStore() {
+    if (!Prefs::Open(BenchDataDir())) std::abort();
+    if (!PlayerPrefs::SetInt(ForChildrenManager::IS_REGISTER_ID_CARD, 1)) std::abort();
+}
+
 // beforeLoad runs after the reset, before the first scene loads (to store a stage).
 inline bool BootToLobby(const std::function<void()>& beforeLoad = {}) {
     static bool once = [] {
-        if (!Prefs::Open(BenchDataDir())) std::abort();
-        // A registered adult: no registration panel over the lobby.
-        if (!PlayerPrefs::SetInt(ForChildrenManager::IS_REGISTER_ID_CARD, 1)) std::abort();
+        OpenStore();
         Audio::Init(true);
         content::RegisterSounds();
         Physics::Install();
@@ -62,6 +70,20 @@ inline bool BuildChallenge(int mode) {
         return false;
     Engine::RunFrames(240);  // the return's curtain and fades
     return true;
+}
+
+// A game benchmark program's main: its targets, its benchmarks, then everything put away.
+inline int RunBenchmarks(int argc, char** argv, const char* targets) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("Targets: %s\n", targets);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Tweens::KillAll();
+    Engine::Reset();
+    Audio::Shutdown();
+    Prefs::Close();
+    RemoveBenchDataDir();
+    return 0;
 }
 
 }  // namespace benchgame

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchDataDir.h"
+#include "BenchGame.h"
 #include "content/Art.h"
 #include "platform/app/App.h"
 #include "platform/base/Log.h"
@@ -22,7 +22,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
-#include "minors/ForChildrenManager.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UI.h"
 #include "scenes/BuildScenes.h"
@@ -34,9 +33,7 @@ namespace {
 
 void Setup() {
     static bool done = [] {
-        if (!Prefs::Open(BenchDataDir())) std::abort();
-        // A registered adult: no registration panel over the lobby.
-        if (!PlayerPrefs::SetInt(ForChildrenManager::IS_REGISTER_ID_CARD, 1)) std::abort();
+        benchgame::OpenStore();
         return true;
     }();
     (void)done;

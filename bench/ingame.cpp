@@ -100,14 +100,5 @@ BENCHMARK(BM_IngameCanvasesDrawn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::printf("Targets: the display's share of a run frame below 300 us headless; its canvases drawn below 2000 us\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Tweens::KillAll();
-    Engine::Reset();
-    Audio::Shutdown();
-    Prefs::Close();
-    RemoveBenchDataDir();
-    return 0;
+    return benchgame::RunBenchmarks(argc, argv, "the display's share of a run frame below 300 us headless; its canvases drawn below 2000 us");
 }

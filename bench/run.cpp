@@ -201,15 +201,7 @@ BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::printf("Targets: the challenge run at least 300x real time (game_per_real); a run frame below 500 us "
-                "undrawn, below 4000 us drawn\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Tweens::KillAll();
-    Engine::Reset();
-    Audio::Shutdown();
-    Prefs::Close();
-    RemoveBenchDataDir();
-    return 0;
+    return benchgame::RunBenchmarks(argc, argv,
+                                    "the challenge run at least 300x real time (game_per_real); a run frame below "
+                                    "500 us undrawn, below 4000 us drawn");
 }

@@ -106,14 +106,5 @@ BENCHMARK(BM_RunFrameNoFlyInDrawn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::printf("Targets: a run frame with a 50-token fly-in below 300 us undrawn, below 2000 us drawn\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Tweens::KillAll();
-    Engine::Reset();
-    Audio::Shutdown();
-    Prefs::Close();
-    RemoveBenchDataDir();
-    return 0;
+    return benchgame::RunBenchmarks(argc, argv, "a run frame with a 50-token fly-in below 300 us undrawn, below 2000 us drawn");
 }

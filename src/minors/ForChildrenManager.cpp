@@ -118,7 +118,7 @@ std::optional<std::string> ForChildrenManager::ServiceUrl(std::string_view forma
                                                           std::initializer_list<std::string> values) {
     std::vector<std::string> v;
     for (const std::string& s : values) v.push_back(Net::UrlEncode(s));
-    v.resize(3);  // items past the given values are refused by the count check below
+    v.resize(3);  // only for indexing: each call below passes just the values given
     std::optional<std::string> url;
     switch (values.size()) {
         case 1: url = Format::TryComposite(format, v[0]); break;

@@ -22,6 +22,7 @@ namespace {
 
 using M = ForChildrenManager;
 using testinput::Center;
+using testinput::Idle;
 using testinput::Tap;
 
 class ForChildrenSceneTest : public BuiltGameFixture {
@@ -48,12 +49,6 @@ protected:
         EXPECT_NE(g, nullptr) << path;
         static GameObject* none = nullptr;
         return g ? *g : *none;
-    }
-    static void Idle(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            Input::BeginFrame();
-            Engine::Frame(testinput::kFrame);
-        }
     }
     static void TypeText(const std::string& text) {
         Input::BeginFrame();

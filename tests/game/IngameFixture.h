@@ -88,12 +88,7 @@ protected:
             return mgr && mgr->m_listEnemyObjs.size() == levels;
         }, 600);
     }
-    static void Idle(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) {
-            Input::BeginFrame();
-            Engine::Frame(kFrame);
-        }
-    }
+    static void Idle(float seconds) { testinput::Idle(seconds); }
     // A run of a mode (0 stage, 1 and 2 the challenges) on a stored stage, its enemies and
     // traps stopped once they started, so a knight who does nothing lives on.
     static bool StartRun(int mode, int stage, bool hell = false) {

@@ -27,6 +27,14 @@ inline void Tap(Vector2 p) {
     }
 }
 
+// Frames without input for about that long (to the nearest frame).
+inline void Idle(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) {
+        Input::BeginFrame();
+        Engine::Frame(kFrame);
+    }
+}
+
 inline Vector2 Center(GameObject& g) {
     Rect r = g.GetComponent<RectTransform>()->WorldRect();
     return {r.x + r.width / 2, r.y + r.height / 2};

@@ -39,8 +39,8 @@ void Transform::Invalidate() {
     ++m_version;
     if (m_children.empty()) return;
     // By hand, not recursion: a hierarchy may be very deep. The stack is kept between calls
-    // (nothing in here calls out, so it is never in use twice).
-    static std::vector<Transform*> stack;
+    // (nothing in here calls out, so it is never in use twice on a thread).
+    static thread_local std::vector<Transform*> stack;
     stack.clear();
     for (auto& ch : m_children) stack.push_back(&ch->m_transform);
     while (!stack.empty()) {
