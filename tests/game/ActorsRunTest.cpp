@@ -1,8 +1,10 @@
-// What the actors set off in the knight and the run controller. These need their real
-// bodies (today placeholders): enable them once both have landed.
+// What the actors set off in the knight and the run controller, on the knight as the game
+// builds him: his bone colliders take the hits and the traps, his shield the blocks.
 #include <gtest/gtest.h>
 
 #include "ActorsFixture.h"
+#include "content/Knight.h"
+#include "scenes/PlayerBuilder.h"
 #include "stage/Enemy.h"
 #include "stage/Foothold.h"
 #include "stage/Projectile.h"
@@ -15,13 +17,26 @@ namespace {
 
 class ActorsRunTest : public ActorsFixture {
 protected:
-    Collider& Body() {
-        GameObject& knight = Knight().gameObject();
-        knight.SetTag("Player");
-        knight.SetLayer(Layers::Player);
-        if (Collider* c = knight.GetComponent<Collider>()) return *c;
-        return knight.AddComponent<BoxCollider>();
+    void SetUp() override {
+        ActorsFixture::SetUp();
+        SceneManager::RegisterScene("Master", BuildShippedKnightMaster);
+        Restart();
     }
+    // The fixture's master scene, with the shipped knight in place of the bare one.
+    static void BuildShippedKnightMaster(Scene& s) {
+        GameObject& root = s.CreateRoot("Root");
+        scenes::AddCameras(root);
+        scenes::AddProjectileHolders(root);
+        GameObject& knight = scenes::AddPlayer(s);
+        scenes::AddSound(s);
+        s.CreateRoot("MasterManager").AddComponent<MasterManager>().m_player = knight.GetComponent<Player>();
+    }
+    Collider& Bone(content::KnightBone b) {
+        Rigidbody* rb = Knight().m_rigidsKnight.at(static_cast<size_t>(b)).get();
+        return *rb->gameObject().GetComponent<Collider>();
+    }
+    Collider& Body() { return Bone(content::KnightBone::Chest); }
+    Transform& Shield() { return *Knight().m_shieldTransform; }
     Projectile& Throw(ENEMY_CATEGORY kind, Vector3 from, Vector3 dir) {
         Component& owner = SceneManager::GetSceneByName("Master")->CreateRoot("Owner").AddComponent<AudioSource>();
         GameObject& g = ObjectPool::Spawn(scenes::MakeProjectileTemplate(kind, owner), &Flying(), from, Quaternion(1, 0, 0, 0));
@@ -29,6 +44,12 @@ protected:
         p.Set_Category(kind);
         p.Launch(10 * p._Mass(), dir);
         return p;
+    }
+    // A throw from 3 units out along the line from b through a, aimed at a: a is hit
+    // before b.
+    Projectile& ThrowAt(ENEMY_CATEGORY kind, Vector3 a, Vector3 b) {
+        const Vector3 out = glm::normalize(a - b);
+        return Throw(kind, a + out * 3.0f, -out);
     }
 };
 
@@ -47,21 +68,17 @@ TEST_F(ActorsRunTest, ABodyHitEndsTheRunUnlessInvincible) {
         SCOPED_TRACE(invincible);
         Restart();
         Knight().m_bIsInvincible = invincible;
-        Collider& body = Body();
-        Projectile& p = Throw(ENEMY_CATEGORY::ARCHER, body.transform().position() - Vector3(3, 0, 0), {1, 0, 0});
-        (void)p;
+        Engine::RunFrames(1);  // the rig posed
+        // From his back, so that the body is hit before the shield.
+        ThrowAt(ENEMY_CATEGORY::ARCHER, Body().transform().position(), Shield().position());
         RunFor(1);
         EXPECT_EQ(Knight()._IsDead(), !invincible);
     }
 }
 
 TEST_F(ActorsRunTest, ABlockedCannonBallStunsTheKnight) {
-    GameObject& shield = SceneManager::GetSceneByName("Master")->CreateRoot("Shield");
-    shield.SetTag("Shield");
-    shield.SetLayer(Layers::Player);
-    shield.transform().SetPosition(Vector3(3, 0, 0));
-    shield.AddComponent<BoxCollider>().SetSize(Vector3(0.4f, 2, 2));
-    Projectile& ball = Throw(ENEMY_CATEGORY::CANNON, {0, 0, 0}, {1, 0, 0});
+    Engine::RunFrames(1);  // the rig posed
+    Projectile& ball = ThrowAt(ENEMY_CATEGORY::CANNON, Shield().position(), Body().transform().position());
     ASSERT_TRUE(Engine::RunUntil([&] { return !ball._IsFlying(); }, 120));
     // A knock-back of 3 stuns for 0.3 s.
     EXPECT_TRUE(Knight().m_bIsStun);
@@ -70,12 +87,14 @@ TEST_F(ActorsRunTest, ABlockedCannonBallStunsTheKnight) {
 }
 
 TEST_F(ActorsRunTest, CapturingAFootholdKillsItsEnemyAndTheTopClearsTheStage) {
-    LevelMgr* mgr = BuildTower({});
+    LevelMgr* mgr = BuildTower({Level({CASTLE_CATEGORY::CASTLE, CASTLE_CATEGORY::FOOTHOLD}, ENEMY_CATEGORY::ARCHER)});
     ASSERT_NE(mgr, nullptr);
     Transform& castle = *mgr->transform().GetChild(0);
+    int tops = 0;
     for (int i = 0; i < castle.childCount(); ++i) {
         Foothold* hold = castle.GetChild(i)->gameObject().GetComponent<Foothold>();
         if (!hold || hold->name().find("Top") == std::string::npos) continue;
+        ++tops;
         Enemy* enemy = hold->m_objEnemy->GetComponent<Enemy>();
         hold->OnTriggerEnter(Body());
         RunFor(1);
@@ -83,6 +102,7 @@ TEST_F(ActorsRunTest, CapturingAFootholdKillsItsEnemyAndTheTopClearsTheStage) {
         GameObject* mm = GameObject::Find("MasterManager");
         EXPECT_TRUE(mm->GetComponent<MasterManager>()->m_bCleared);
     }
+    EXPECT_EQ(tops, 1);
 }
 
 }  // namespace
