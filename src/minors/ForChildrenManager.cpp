@@ -72,6 +72,16 @@ Status Report(Status st, const char* what) {
     return st;
 }
 
+// Nothing but white space: what the player sees as an empty field.
+bool Blank(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ' || s[i] == '\t') ++i;
+        else if (s.substr(i, 3) == "\xE3\x80\x80") i += 3;  // the ideographic space
+        else return false;
+    }
+    return true;
+}
+
 void QuitAction() {
     Log::Info("ForChildrenManager: the game quits under the rules for minors");
     Application::Quit();
@@ -435,6 +445,10 @@ void ForChildrenManager::OnRegisterIdCardBtnClick() {
             validSuccess(now, number);
             return;
         }
+    if (Blank(name) || Blank(number)) {
+        ShowAndroidToast(Blank(name) ? (Blank(number) ? kNoNameNorNumber : kNoName) : kNoNumber, true);
+        return;
+    }
     if (!validName || !validId) {
         OnValidComplete(number);
         return;

@@ -1,7 +1,8 @@
 // The minor-protection manager with its own canvas: the tip banner and the real-name
-// registration panel. It survives scene loads, so it draws over every scene's panels.
+// registration panel. It survives scene loads. The panel draws over every scene's panels;
+// the banner belongs to the lobby and the run, under the panels that cover them and the
+// fades (the master UI lifts those over kTipCanvasOrder).
 #include "minors/ForChildrenManager.h"
-#include "minors/SensitiveInput.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/mobile/MobileKit.h"
@@ -62,7 +63,7 @@ InputField& Field(GameObject& card, const char* name, Vector2 center, const char
     placeholder.alignment = TextAnchor::MiddleLeft;
     field.textComponent = &text;
     field.placeholder = &placeholder;
-    box.AddComponent<SensitiveInput>();  // what a player types is kept clean
+    // No word guard: a legal name or a number is taken exactly as typed.
     return field;
 }
 
@@ -88,7 +89,12 @@ void AddForChildrenManager(Scene& scene) {
     mgr.morningHour = 8;
 
     // The banner: "实名认证" until registered (a tap opens the panel), then a minor's notices.
-    GameObject& tip = S::Place(root, "TipObj", kTipAnchor, kTipOffset, {kTipMaxWidth, 60});
+    GameObject& tipLayer = UI::CreateElement(root, "TipCanvas");
+    tipLayer.GetComponent<RectTransform>()->Stretch();
+    Canvas& tipCanvas = tipLayer.AddComponent<Canvas>();
+    tipCanvas.overrideSorting = true;
+    tipCanvas.sortingOrder = kTipCanvasOrder;
+    GameObject& tip = S::Place(tipLayer, "TipObj", kTipAnchor, kTipOffset, {kTipMaxWidth, 60});
     RectTransform& tipRect = *tip.GetComponent<RectTransform>();
     tipRect.pivot = {0, 1};
     S::Rounded(tip, kTipColor);
