@@ -18,7 +18,7 @@ namespace S = Mobile::Style;
 // Tuning.
 constexpr int kCanvasOrder = 900;  // over every panel, under the splash, the kit's dialogs and toasts
 constexpr Vector2 kTipAnchor{0, 1};       // the banner hangs from the top left...
-constexpr Vector2 kTipOffset{24, -276};   // ...under the lobby's buttons, over the sky in a run
+constexpr Vector2 kTipOffset{40, -276};   // ...under the lobby's buttons, on their safe margin
 constexpr float kTipMaxWidth = 300;
 constexpr float kTipPadding = 14;
 constexpr int kTipTextSize = 24;
