@@ -24,6 +24,7 @@ constexpr float kTipPadding = 14;
 constexpr int kTipTextSize = 24;
 constexpr Color kTipColor{0.10f, 0.08f, 0.06f, 0.72f};
 constexpr Vector2 kCardSize{640, 760};
+constexpr Vector2 kCardCenter{0, 50};  // clear of the toasts at the bottom
 constexpr int kTitleSize = 44;
 constexpr int kBodySize = 28;
 constexpr int kFieldTextSize = 32;
@@ -117,7 +118,7 @@ void AddForChildrenManager(Scene& scene) {
     panel.GetComponent<RectTransform>()->Stretch();
     Image& dim = panel.AddComponent<Image>();
     dim.color = S::kDim;
-    GameObject& card = S::Place(panel, "Card", {0, 20}, kCardSize);
+    GameObject& card = S::Place(panel, "Card", kCardCenter, kCardSize);
     S::Rounded(card, S::kPanel);
     S::Label(S::Place(card, "Title", {0, 310}, {560, 64}), "实名认证", kTitleSize, S::kInk);
     S::Label(S::Place(card, "Info", {0, 208}, {560, 110}),
