@@ -363,7 +363,7 @@ void MasterManager::UIButtonSound(bool bBack) { Sfx::Play(bBack ? "button_back" 
 
 void MasterManager::OpenUserRule() {
     // The terms live on the publisher's server: offline the player is told, not left waiting.
-    static constexpr const char* kNeedsNetwork = "用户协议需要联网查看，请检查网络后重试！";
+    static constexpr const char* kNeedsNetwork = "用户协议需要联网才能查看！";
     static constexpr const char* kOpenFailed = "用户协议打开失败，请稍后重试！";
     std::string base = Settings::GetString("publisher.base_url", "");
     while (!base.empty() && base.back() == '/') base.pop_back();  // the path brings its own

@@ -407,10 +407,12 @@ void ForChildrenManager::SetTip(const std::string& text) {
     const std::vector<Text::Line> lines = t->Layout(textWidth, t->fontSize);
     int widest = 0;
     for (const Text::Line& l : lines) widest = std::max(widest, l.width);
-    banner->sizeDelta = {std::min(tipMaxWidth, widest + 2 * tipPadding + 2),
-                         lines.size() * t->LineStep(t->fontSize) + 2 * tipPadding};
-    inner->Stretch();
-    inner->sizeDelta = {-2 * tipPadding, -2 * tipPadding};
+    const Vector2 textSize{std::min(textWidth, widest + 2.0f), lines.size() * t->LineStep(t->fontSize)};
+    banner->sizeDelta = {textSize.x + 2 * tipPadding, textSize.y + 2 * tipPadding};
+    // The text keeps its own size in the middle: a press shrinks the plate, not the lines.
+    inner->anchorMin = inner->anchorMax = inner->pivot = {0.5f, 0.5f};
+    inner->anchoredPosition = {0, 0};
+    inner->sizeDelta = textSize;
 }
 
 void ForChildrenManager::OnLaterBtnClick() {

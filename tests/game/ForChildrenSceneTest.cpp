@@ -211,7 +211,21 @@ TEST_F(ForChildrenSceneTest, TheBannerLiesUnderThePanelsAndTheCurtainThatCoverTh
     Idle(2);
     EXPECT_TRUE(BannerTakesTheTap(*m));
     EXPECT_TRUE(BannerSeen(*m));
-    Tap(Center(*m->tipObj));
+
+    // Held down, the plate shrinks under the text, which keeps its one line; let go, it opens the panel.
+    RectTransform& plate = *m->tipObj->GetComponent<RectTransform>();
+    const float restWidth = plate.WorldRect().width;
+    for (bool down : {true, false}) {
+        Input::BeginFrame();
+        Input::FeedPointerPosition(Center(*m->tipObj));
+        Input::FeedMouseButton(0, down);
+        Engine::Frame(testinput::kFrame);
+        if (!down) break;
+        EXPECT_LT(plate.WorldRect().width, restWidth);
+        const Rect text = m->tipText->GetComponent<RectTransform>()->WorldRect();
+        EXPECT_EQ(m->tipText->Layout(text.width, m->tipText->fontSize).size(), 1u);
+        Picture("minors_banner_pressed.png");
+    }
     EXPECT_TRUE(m->registerIdCardObj->activeInHierarchy());
 }
 

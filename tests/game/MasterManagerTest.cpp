@@ -733,7 +733,7 @@ TEST_F(MasterManagerTest, TheTermsButtonOfflineSaysThePageNeedsTheNetwork) {
         Tap(Center(*terms));
         EXPECT_EQ(Mobile::OpenedURLs().size(), c.opens ? 1u : 0u);
         if (c.opens) EXPECT_TRUE(Mobile::ToastsShown().empty());
-        else EXPECT_EQ(Mobile::ToastsShown(), std::vector<std::string>{"用户协议需要联网查看，请检查网络后重试！"});
+        else EXPECT_EQ(Mobile::ToastsShown(), std::vector<std::string>{"用户协议需要联网才能查看！"});
         EXPECT_TRUE(M().m_bLobby);  // the press went to the button, not to the start
     }
     Mobile::ClearToastsShown();
