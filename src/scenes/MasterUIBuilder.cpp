@@ -107,12 +107,11 @@ void BuildReviveAwait(GameObject& panel) {
 }
 
 // Over the minors' banner, in hierarchy order among themselves.
-Canvas& LiftOverBanner(GameObject& g) {
+void LiftOverBanner(GameObject& g) {
     Canvas* c = g.GetComponent<Canvas>();
     if (!c) c = &g.AddComponent<Canvas>();
     c->overrideSorting = true;
     c->sortingOrder = kCoveringUIOrder;
-    return *c;
 }
 
 GameObject* FindOrMakeUI(Scene& scene) {
