@@ -6,6 +6,7 @@
 #include "core/SkinManager.h"
 #include "core/SoundManager.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/android/PublisherLayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -361,14 +362,25 @@ Routine MasterManager::ReturnLobbyRoutine() {
 void MasterManager::UIButtonSound(bool bBack) { Sfx::Play(bBack ? "button_back" : "button_click", 1); }
 
 void MasterManager::OpenUserRule() {
+    // The terms live on the publisher's server: offline the player is told, not left waiting.
+    static constexpr const char* kNeedsNetwork = "用户协议需要联网才能查看！";
+    static constexpr const char* kOpenFailed = "用户协议打开失败，请稍后重试！";
     std::string base = Settings::GetString("publisher.base_url", "");
     while (!base.empty() && base.back() == '/') base.pop_back();  // the path brings its own
     if (base.empty()) {
         Log::Warning("OpenUserRule: no publisher address is set (publisher.base_url); the terms page cannot open");
+        Mobile::ShowToast(kNeedsNetwork, true);
         return;
     }
-    if (Status s = Mobile::OpenURL(base + "/service/term?gameid=" + Net::UrlEncode(DorvoSDK::GetGameId())); !s.ok())
+    if (!PublisherLayer::NetworkReachable()) {
+        Log::Info("OpenUserRule: no network; the terms page cannot open");
+        Mobile::ShowToast(kNeedsNetwork, true);
+        return;
+    }
+    if (Status s = Mobile::OpenURL(base + "/service/term?gameid=" + Net::UrlEncode(DorvoSDK::GetGameId())); !s.ok()) {
         Log::Error("OpenUserRule: the terms page could not open: {}", s.error());
+        Mobile::ShowToast(kOpenFailed, true);
+    }
 }
 
 void MasterManager::ToOccupyScene() { SceneManager::LoadScene("Occupy", LoadSceneMode::Single); }

@@ -72,6 +72,16 @@ Status Report(Status st, const char* what) {
     return st;
 }
 
+// Nothing but white space: what the player sees as an empty field.
+bool Blank(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ' || s[i] == '\t') ++i;
+        else if (s.substr(i, 3) == "\xE3\x80\x80") i += 3;  // the ideographic space
+        else return false;
+    }
+    return true;
+}
+
 void QuitAction() {
     Log::Info("ForChildrenManager: the game quits under the rules for minors");
     Application::Quit();
@@ -397,10 +407,12 @@ void ForChildrenManager::SetTip(const std::string& text) {
     const std::vector<Text::Line> lines = t->Layout(textWidth, t->fontSize);
     int widest = 0;
     for (const Text::Line& l : lines) widest = std::max(widest, l.width);
-    banner->sizeDelta = {std::min(tipMaxWidth, widest + 2 * tipPadding + 2),
-                         lines.size() * t->LineStep(t->fontSize) + 2 * tipPadding};
-    inner->Stretch();
-    inner->sizeDelta = {-2 * tipPadding, -2 * tipPadding};
+    const Vector2 textSize{std::min(textWidth, widest + 2.0f), lines.size() * t->LineStep(t->fontSize)};
+    banner->sizeDelta = {textSize.x + 2 * tipPadding, textSize.y + 2 * tipPadding};
+    // The text keeps its own size in the middle: a press shrinks the plate, not the lines.
+    inner->anchorMin = inner->anchorMax = inner->pivot = {0.5f, 0.5f};
+    inner->anchoredPosition = {0, 0};
+    inner->sizeDelta = textSize;
 }
 
 void ForChildrenManager::OnLaterBtnClick() {
@@ -435,6 +447,10 @@ void ForChildrenManager::OnRegisterIdCardBtnClick() {
             validSuccess(now, number);
             return;
         }
+    if (Blank(name) || Blank(number)) {
+        ShowAndroidToast(Blank(name) ? (Blank(number) ? kNoNameNorNumber : kNoName) : kNoNumber, true);
+        return;
+    }
     if (!validName || !validId) {
         OnValidComplete(number);
         return;

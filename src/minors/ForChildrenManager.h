@@ -92,6 +92,10 @@ public:
     static constexpr const char* kForceQuitToast = "{0} 秒后强制退出";
     static constexpr const char* kNameMismatch = "您输入的姓名与身份证号不匹配！";
     static constexpr const char* kBadNumber = "请输入正确的身份证号！";
+    // A field left empty is asked for, not called a mismatch.
+    static constexpr const char* kNoName = "请输入您的真实姓名！";
+    static constexpr const char* kNoNumber = "请输入您的身份证号！";
+    static constexpr const char* kNoNameNorNumber = "请输入您的真实姓名和身份证号！";
     static constexpr const char* kRegistered = "恭喜您认证成功！";
     static constexpr const char* kBirthdayTitle = "生日快乐";
     static constexpr const char* kBirthdayMessage = "祝你生日快乐，祝你生日快乐！";

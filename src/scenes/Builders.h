@@ -11,4 +11,8 @@ void BuildOccupyScene(Scene& scene);
 GameObject& AddCameras(GameObject& parent);
 // The minor-protection manager with its tip banner and registration panel.
 void AddForChildrenManager(Scene& scene);
+// Canvas orders: the minors' banner draws over the lobby and the run (the master UI's own
+// canvas, order 0) and under the master UI's panels that cover them and its fades.
+inline constexpr int kTipCanvasOrder = 10;
+inline constexpr int kCoveringUIOrder = 20;
 }  // namespace scenes

@@ -1,7 +1,8 @@
 // The minor-protection manager with its own canvas: the tip banner and the real-name
-// registration panel. It survives scene loads, so it draws over every scene's panels.
+// registration panel. It survives scene loads. The panel draws over every scene's panels;
+// the banner belongs to the lobby and the run, under the panels that cover them and the
+// fades (the master UI lifts those over kTipCanvasOrder).
 #include "minors/ForChildrenManager.h"
-#include "minors/SensitiveInput.h"
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/mobile/MobileKit.h"
@@ -17,12 +18,13 @@ namespace S = Mobile::Style;
 // Tuning.
 constexpr int kCanvasOrder = 900;  // over every panel, under the splash, the kit's dialogs and toasts
 constexpr Vector2 kTipAnchor{0, 1};       // the banner hangs from the top left...
-constexpr Vector2 kTipOffset{24, -276};   // ...under the lobby's buttons, over the sky in a run
+constexpr Vector2 kTipOffset{40, -276};   // ...under the lobby's buttons, on their safe margin
 constexpr float kTipMaxWidth = 300;
 constexpr float kTipPadding = 14;
 constexpr int kTipTextSize = 24;
 constexpr Color kTipColor{0.10f, 0.08f, 0.06f, 0.72f};
 constexpr Vector2 kCardSize{640, 760};
+constexpr Vector2 kCardCenter{0, 50};  // clear of the toasts at the bottom
 constexpr int kTitleSize = 44;
 constexpr int kBodySize = 28;
 constexpr int kFieldTextSize = 32;
@@ -62,7 +64,7 @@ InputField& Field(GameObject& card, const char* name, Vector2 center, const char
     placeholder.alignment = TextAnchor::MiddleLeft;
     field.textComponent = &text;
     field.placeholder = &placeholder;
-    box.AddComponent<SensitiveInput>();  // what a player types is kept clean
+    // No word guard: a legal name or a number is taken exactly as typed.
     return field;
 }
 
@@ -88,7 +90,12 @@ void AddForChildrenManager(Scene& scene) {
     mgr.morningHour = 8;
 
     // The banner: "实名认证" until registered (a tap opens the panel), then a minor's notices.
-    GameObject& tip = S::Place(root, "TipObj", kTipAnchor, kTipOffset, {kTipMaxWidth, 60});
+    GameObject& tipLayer = UI::CreateElement(root, "TipCanvas");
+    tipLayer.GetComponent<RectTransform>()->Stretch();
+    Canvas& tipCanvas = tipLayer.AddComponent<Canvas>();
+    tipCanvas.overrideSorting = true;
+    tipCanvas.sortingOrder = kTipCanvasOrder;
+    GameObject& tip = S::Place(tipLayer, "TipObj", kTipAnchor, kTipOffset, {kTipMaxWidth, 60});
     RectTransform& tipRect = *tip.GetComponent<RectTransform>();
     tipRect.pivot = {0, 1};
     S::Rounded(tip, kTipColor);
@@ -111,7 +118,7 @@ void AddForChildrenManager(Scene& scene) {
     panel.GetComponent<RectTransform>()->Stretch();
     Image& dim = panel.AddComponent<Image>();
     dim.color = S::kDim;
-    GameObject& card = S::Place(panel, "Card", {0, 20}, kCardSize);
+    GameObject& card = S::Place(panel, "Card", kCardCenter, kCardSize);
     S::Rounded(card, S::kPanel);
     S::Label(S::Place(card, "Title", {0, 310}, {560, 64}), "实名认证", kTitleSize, S::kInk);
     S::Label(S::Place(card, "Info", {0, 208}, {560, 110}),

@@ -12,6 +12,7 @@
 #include "screens/MasterUIManager.h"
 #include "screens/MasterUIPanel.h"
 #include "screens/UIFX.h"
+#include "scenes/Builders.h"
 #include "scenes/EndPanelsBuilder.h"
 #include "scenes/SharePanelBuilder.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int kPanelCount = 20;
 constexpr int kFadedPanelCount = 12;  // 0-11 fade through a canvas group
 constexpr int kTovikSelectPanel = 17;
+constexpr int kFirstCoveringPanel = 2;  // the lobby and the in-game display lie under the minors' banner
 constexpr float kSafeMargin = 40;
 constexpr Vector2 kRateButton{170, 96};
 constexpr Vector2 kLobbyButton{190, 96};
@@ -104,6 +106,14 @@ void BuildReviveAwait(GameObject& panel) {
     HintText(panel, "SubHint", {0.5f, 0.5f}, {0, -90}, "准备好了就点击屏幕", kBodySize);
 }
 
+// Over the minors' banner, in hierarchy order among themselves.
+void LiftOverBanner(GameObject& g) {
+    Canvas* c = g.GetComponent<Canvas>();
+    if (!c) c = &g.AddComponent<Canvas>();
+    c->overrideSorting = true;
+    c->sortingOrder = kCoveringUIOrder;
+}
+
 GameObject* FindOrMakeUI(Scene& scene) {
     for (GameObject* r : scene.GetRootGameObjects()) {
         if (r->name() != "Root") continue;
@@ -144,6 +154,7 @@ void AddMasterUI(Scene& scene) {
         GameObject& p = UI::CreateElement(fxObj, kPanelNames[i]);
         p.GetComponent<RectTransform>()->Stretch();
         p.AddComponent<Canvas>();
+        if (i >= kFirstCoveringPanel) LiftOverBanner(p);
         if (i < kFadedPanelCount) p.AddComponent<CanvasGroup>();
         switch (static_cast<MASTER_UI_PANEL>(i)) {
             case MASTER_UI_PANEL::MAIN_LOBBY: BuildLobby(p, ui); AddLobbyTovikButton(p); break;
@@ -164,10 +175,12 @@ void AddMasterUI(Scene& scene) {
     ui.m_UI_Gameover = &fxObj.transform().GetChild(4)->gameObject();
 
     AddCollectEffect(*uiObj);
+    if (Transform* coins = uiObj->transform().Find("EffectPanel")) LiftOverBanner(coins->gameObject());
 
     // The curtain, over every panel.
     GameObject& curtainObj = UI::CreateElement(*uiObj, "FadeImage");
     curtainObj.GetComponent<RectTransform>()->Stretch();
+    LiftOverBanner(curtainObj);
     Image& curtain = curtainObj.AddComponent<Image>();
     curtain.color = Color(0, 0, 0, 0);
     curtainObj.SetActive(false);

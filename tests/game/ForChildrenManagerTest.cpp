@@ -20,6 +20,8 @@
 
 #include "GameTestFixture.h"
 #include "IdNumbers.h"
+#include "InputDriver.h"
+#include "minors/SensitiveInput.h"
 #include "minors/ForChildrenManager.h"
 #include "platform/android/AndroidVibrator.h"
 #include "platform/base/Settings.h"
@@ -123,6 +125,26 @@ protected:
     void Type(M& m, const std::string& name, const std::string& number) {
         m.nameInputField->SetText(name);
         m.idNumberInputField->SetText(number);
+    }
+    // As the player does it: a tap into each field, the text typed, a tap on the button.
+    static void TypeInto(InputField& field, const std::string& text) {
+        testinput::Tap(testinput::Center(field.gameObject()));
+        Input::BeginFrame();
+        Input::FeedText(text);
+        Engine::Frame(testinput::kFrame);
+    }
+    static void Submit(M& m, const std::string& name, const std::string& number) {
+        if (!name.empty()) TypeInto(*m.nameInputField, name);
+        if (!number.empty()) TypeInto(*m.idNumberInputField, number);
+        testinput::Tap(testinput::Center(m.registerButton->gameObject()));
+    }
+    // The word list an operator may ship: words that also occur in names and numbers.
+    void OperatorWordList(const std::string& words) {
+        const std::filesystem::path dir = m_dataDir / "operator_assets";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "sensitive.txt", std::ios::binary) << words;
+        Paths::SetStreamingAssetsDir(dir);
+        SensitiveInput::ResetStaticStateForTests();
     }
 
     Clock::TimePoint now;
@@ -389,7 +411,7 @@ TEST_F(ForChildrenManagerTest, TheForcedQuitCountsSixToastsInRealTimeThenQuits) 
                                                    "2 秒后强制退出", "1 秒后强制退出"));
     EXPECT_FALSE(Application::quitRequested());
     for (int frame = 0; frame < 20; ++frame) Engine::Frame(1.0f / 60);
-    EXPECT_EQ(Mobile::ToastsShown().size(), 6u);
+    ASSERT_EQ(Mobile::ToastsShown().size(), 6u);
     EXPECT_EQ(Mobile::ToastsShown().back(), "0 秒后强制退出");
     EXPECT_TRUE(Application::quitRequested());
     Time::SetTimeScale(1);
@@ -740,12 +762,86 @@ TEST_F(ForChildrenManagerTest, ThePanelClosesForLaterAndTheBannerOpensItAgain) {
     EXPECT_TRUE(BannerShown(m));
     m.OnTipBtnClick();
     EXPECT_TRUE(PanelShown(m));
-    // A listed word typed into either field is masked as it is typed.
-    Engine::Frame(0.0f);
-    m.nameInputField->SetText("张笨蛋");
-    EXPECT_EQ(m.nameInputField->text(), "张**");
-    m.idNumberInputField->SetText("Bad1");
-    EXPECT_EQ(m.idNumberInputField->text(), "***1");
+}
+
+// The identity fields carry no word guard: a listed word inside a legal name or a number
+// (a Ningxia number starts with 64) is registered and stored exactly as typed.
+TEST_F(ForChildrenManagerTest, ListedWordsInANameOrANumberRegisterAsTyped) {
+    OperatorWordList("64、笨、Test");
+    const std::string ningxia = idnumbers::Id18("64010219900307123");
+    struct Case {
+        const char* what;
+        std::string name, number;
+        bool exempt;
+    } cases[] = {
+        {"checked by the service", "笨笨", ningxia, false},
+        {"an exempt identity, matched exactly", "测试笨", "Test-64", true},
+    };
+    UseServices(0);
+    server.Reply("/idcard", R"({"errno":"100"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        PlayerPrefs::DeleteAll();
+        ObscuredPrefs::DeleteAll();
+        Mobile::ClearToastsShown();
+        server.ClearSeen();
+        M& m = Load();
+        m.exemptionAdultIds = {{"测试笨", "Test-64"}};
+        Submit(m, c.name, c.number);
+        Settle();
+        EXPECT_EQ(m.nameInputField->text(), c.name);
+        EXPECT_EQ(m.idNumberInputField->text(), c.number);
+        ASSERT_TRUE(M::IsRegisterIdCard());
+        EXPECT_EQ(ObscuredPrefs::GetString(M::REGISTER_ID_CARD_NUMBER), c.number);
+        EXPECT_FALSE(PanelShown(m));
+        auto checks = Seen("/idcard");
+        ASSERT_EQ(checks.size(), c.exempt ? 0u : 1u);
+        if (!c.exempt) {
+            EXPECT_EQ(checks[0].params.at("name"), c.name);
+            EXPECT_EQ(checks[0].params.at("id"), c.number);
+        }
+    }
+}
+
+// A field left empty (or holding only spaces) is asked for, and nothing is sent.
+TEST_F(ForChildrenManagerTest, EmptyFieldsAreAskedForNotCalledAMismatch) {
+    const std::string good = BornOn("19900307");
+    struct Case {
+        const char* what;
+        std::string name, number;
+        const char* toast;
+    } cases[] = {
+        {"both empty", "", "", M::kNoNameNorNumber},
+        {"no name", "", good, M::kNoName},
+        {"no number", "张三", "", M::kNoNumber},
+        {"spaces for a name", " \xE3\x80\x80 ", good, M::kNoName},
+        {"a space for a number", "张三", " ", M::kNoNumber},
+    };
+    UseServices(0);
+    server.Reply("/idcard", R"({"errno":"100"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        Mobile::ClearToastsShown();
+        server.ClearSeen();
+        M& m = Load();
+        Submit(m, c.name, c.number);
+        Settle();
+        EXPECT_THAT(Mobile::ToastsShown(), ElementsAre(c.toast));
+        EXPECT_TRUE(Seen("/idcard").empty());
+        EXPECT_FALSE(M::IsRegisterIdCard());
+        EXPECT_TRUE(PanelShown(m));
+    }
+    // Filled in after being asked, the same panel registers.
+    Engine::Reset();
+    Mobile::ClearToastsShown();
+    M& m = Load();
+    Submit(m, "张三", "");
+    Submit(m, "", good);
+    Settle();
+    EXPECT_THAT(Mobile::ToastsShown(), ElementsAre(M::kNoNumber, "恭喜您认证成功！"));
+    EXPECT_TRUE(M::IsRegisterIdCard());
 }
 
 TEST_F(ForChildrenManagerTest, AnIdentityLeftInThePlainStoreMovesToTheObscuredOne) {

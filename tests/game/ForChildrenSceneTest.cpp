@@ -17,6 +17,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderContext.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/UI.h"
+#include "screens/MasterUIManager.h"
 
 namespace {
 
@@ -62,6 +64,37 @@ protected:
         ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/" + file).ok());
     }
     static MasterManager* Master() { return MasterManager::Find(); }
+    static bool Under(const GameObject& g, const GameObject& ancestor) {
+        for (const Transform* t = &g.transform(); t; t = t->parent())
+            if (&t->gameObject() == &ancestor) return true;
+        return false;
+    }
+    // Whether the banner is what a tap at the middle of its place reaches.
+    static bool BannerTakesTheTap(M& m) {
+        std::vector<Graphic*> hits = UI::RaycastAll(Center(*m.tipObj));
+        return !hits.empty() && Under(hits.front()->gameObject(), *m.tipObj);
+    }
+    // Whether anything of the banner shows: the frame drawn with it and without it.
+    static bool BannerSeen(M& m) {
+        auto draw = [] {
+            auto ctx = RenderContext::CreateOffscreen();
+            EXPECT_NE(ctx, nullptr);
+            if (!ctx) return Image2D{};
+            App::DrawFrame(*ctx);
+            return ctx->Capture();
+        };
+        const Image2D with = draw();
+        m.tipObj->SetActive(false);
+        const Image2D without = draw();
+        m.tipObj->SetActive(true);
+        const Rect r = m.tipObj->GetComponent<RectTransform>()->WorldRect();
+        for (float y = r.y + 2; y < r.y + r.height - 2; y += 4)
+            for (float x = r.x + 2; x < r.x + r.width - 2; x += 4) {
+                const int px = static_cast<int>(x), py = RenderContext::kLogicalHeight - 1 - static_cast<int>(y);
+                if (with.At(px, py) != without.At(px, py)) return true;
+            }
+        return false;
+    }
 };
 
 TEST_F(ForChildrenSceneTest, AFirstStartShowsThePanelWhichKeepsTheGameUntilPutOff) {
@@ -129,6 +162,71 @@ TEST_F(ForChildrenSceneTest, AnExemptIdentityFromTheSettingsRegistersThroughTheP
     EXPECT_EQ(Object::FindObjectsOfType<M>(true).size(), 1u);
     EXPECT_EQ(M::instance(), m);
     EXPECT_FALSE(m->registerIdCardObj->activeInHierarchy());
+}
+
+// The banner belongs to the lobby and the run: the challenge selector over the lobby, a
+// panel and the black curtain of a panel change cover it and take the taps at its place.
+TEST_F(ForChildrenSceneTest, TheBannerLiesUnderThePanelsAndTheCurtainThatCoverTheLobby) {
+    ASSERT_TRUE(BootToLobby());
+    Idle(1);
+    M* m = M::instance();
+    ASSERT_NE(m, nullptr);
+    Tap(Center(Find("ForChildrenManager/RegisterIdCard/Card/LaterButton")));
+    ASSERT_TRUE(m->tipObj->activeInHierarchy());
+    EXPECT_TRUE(BannerTakesTheTap(*m));
+    EXPECT_TRUE(BannerSeen(*m));
+
+    GameMgr::getInstance()->SetStage(6);
+    Tap(Center(Find("Root/UI/UIFX/MainLobby/TovikCorner/TovikButton")));
+    Idle(0.4f);
+    MasterUIManager* ui = Object::FindObjectOfType<MasterUIManager>();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(ui->CurrentPanel(), static_cast<MASTER_UI_PANEL>(17));
+    Picture("minors_banner_selector.png");
+    EXPECT_FALSE(BannerTakesTheTap(*m));
+    EXPECT_FALSE(BannerSeen(*m));
+    // Tapped there, the selector keeps the press and the registration stays closed.
+    Tap(Center(*m->tipObj));
+    EXPECT_FALSE(m->registerIdCardObj->activeInHierarchy());
+    Tap(Center(Find("Root/UI/UIFX/TovikSelect/TopLeft/BackButton")));
+    Idle(0.5f);
+    ASSERT_EQ(ui->CurrentPanel(), MASTER_UI_PANEL::MAIN_LOBBY);
+    EXPECT_TRUE(BannerTakesTheTap(*m));
+
+    // A panel over the lobby, then the curtain that takes it away.
+    ui->ChangePanel(MASTER_UI_PANEL::CLEAR);
+    Idle(1);
+    Picture("minors_banner_clear.png");
+    EXPECT_FALSE(BannerTakesTheTap(*m));
+    ui->ChangePanel(MASTER_UI_PANEL::MAIN_LOBBY);
+    Idle(0.25f);
+    Picture("minors_banner_fading.png");  // the banner darkens with the rest
+    Idle(0.45f);  // the curtain is down
+    Image* curtain = Find("Root/UI/FadeImage").GetComponent<Image>();
+    ASSERT_TRUE(curtain->gameObject().activeInHierarchy());
+    ASSERT_GE(curtain->color.a, 0.99f);
+    Picture("minors_banner_curtain.png");
+    EXPECT_FALSE(BannerSeen(*m));
+    EXPECT_FALSE(BannerTakesTheTap(*m));
+    Idle(2);
+    EXPECT_TRUE(BannerTakesTheTap(*m));
+    EXPECT_TRUE(BannerSeen(*m));
+
+    // Held down, the plate shrinks under the text, which keeps its one line; let go, it opens the panel.
+    RectTransform& plate = *m->tipObj->GetComponent<RectTransform>();
+    const float restWidth = plate.WorldRect().width;
+    for (bool down : {true, false}) {
+        Input::BeginFrame();
+        Input::FeedPointerPosition(Center(*m->tipObj));
+        Input::FeedMouseButton(0, down);
+        Engine::Frame(testinput::kFrame);
+        if (!down) break;
+        EXPECT_LT(plate.WorldRect().width, restWidth);
+        const Rect text = m->tipText->GetComponent<RectTransform>()->WorldRect();
+        EXPECT_EQ(m->tipText->Layout(text.width, m->tipText->fontSize).size(), 1u);
+        Picture("minors_banner_pressed.png");
+    }
+    EXPECT_TRUE(m->registerIdCardObj->activeInHierarchy());
 }
 
 }  // namespace

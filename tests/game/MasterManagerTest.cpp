@@ -707,6 +707,38 @@ TEST_F(MasterManagerTest, TheTermsPageIsThePublishersWithTheGameIdEncoded) {
     }
 }
 
+// Offline (no publisher set, or the phone has no network) the terms button says that the
+// page needs the network instead of doing nothing.
+TEST_F(MasterManagerTest, TheTermsButtonOfflineSaysThePageNeedsTheNetwork) {
+    struct Case {
+        const char* what;
+        const char* base;
+        int network;  // the stand-in layer: 1 reachable, 0 not
+        bool opens;
+    } cases[] = {
+        {"no publisher set", "", 1, false},
+        {"no network", "https://pub.example.com", 0, false},
+        {"online", "https://pub.example.com", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::SetString("publisher.base_url", c.base);
+        Boot();
+        PublisherLayer::SetNetworkReachable(c.network);
+        Seconds(1);
+        Mobile::ClearOpenedURLs();
+        Mobile::ClearToastsShown();
+        GameObject* terms = GameObject::Find("TermsButton");
+        ASSERT_NE(terms, nullptr);
+        Tap(Center(*terms));
+        EXPECT_EQ(Mobile::OpenedURLs().size(), c.opens ? 1u : 0u);
+        if (c.opens) EXPECT_TRUE(Mobile::ToastsShown().empty());
+        else EXPECT_EQ(Mobile::ToastsShown(), std::vector<std::string>{"用户协议需要联网才能查看！"});
+        EXPECT_TRUE(M().m_bLobby);  // the press went to the button, not to the start
+    }
+    Mobile::ClearToastsShown();
+}
+
 // The lobby's corner buttons: the terms page and the territory.
 TEST_F(MasterManagerTest, TheLobbysButtonsOpenTheTermsAndTheTerritory) {
     Settings::SetString("publisher.base_url", "https://pub.example.com");

@@ -93,6 +93,29 @@ TEST_F(SensitiveInputTest, MasksOneWordAChangeInListOrder) {
     }
 }
 
+// The field's limit and the mask count the same UTF-16 units: a character outside the
+// basic plane is two asterisks in a full field as anywhere else, and never fits in one.
+TEST_F(SensitiveInputTest, AFullFieldMasksACharacterOutsideTheBasicPlaneAsTwoAsterisks) {
+    const std::string extB = kCjkExtB;
+    struct Case {
+        int limit;
+        std::string typed, shown;
+    } cases[] = {
+        {4, "ab" + extB, "ab**"},
+        {4, "abc" + extB, "abc"},  // one unit left: the character is not taken
+        {2, extB, "**"},
+        {3, extB + extB, "**"},
+        {0, "abc" + extB, "abc**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " in " + std::to_string(c.limit));
+        InputField& f = GuardedField();
+        f.characterLimit = c.limit;
+        f.SetText(c.typed);
+        EXPECT_EQ(f.text(), c.shown);
+    }
+}
+
 TEST_F(SensitiveInputTest, ALongerWordListedFirstIsMaskedWhole) {
     UseList("坏人们、坏人");
     InputField& f = GuardedField();

@@ -20,16 +20,6 @@ bool UnderEnabledCanvas(GameObject& g) {
     return false;
 }
 
-// The canvases that draw on their own: a nested one is drawn by the walk of its root.
-std::vector<Canvas*> SortedRootCanvases() {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : render_detail::RenderList<Canvas>::Items())
-        if (c->isActiveAndEnabled() && !UnderEnabledCanvas(c->gameObject())) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return canvases;
-}
-
 // What the groups and masks above an object make of it.
 struct WalkState {
     float alpha = 1;
@@ -61,15 +51,6 @@ WalkState Enter(const GameObject& g, WalkState s) {
     return s;
 }
 
-template <typename F>
-void WalkWithState(GameObject& g, WalkState s, F& f) {
-    if (!g.activeInHierarchy()) return;
-    s = Enter(g, s);
-    f(g, s);
-    Transform& t = g.transform();
-    for (int i = 0; i < t.childCount(); ++i) WalkWithState(t.GetChild(i)->gameObject(), s, f);
-}
-
 struct DrawItem {
     const Graphic* graphic;
     Rect screen;
@@ -77,17 +58,49 @@ struct DrawItem {
     Rect canvasRect;
 };
 
-std::vector<DrawItem> CollectDraws() {
+// The draws of one sorting order: a top canvas, or a nested one that overrides the sorting.
+struct Layer {
+    int order;
     std::vector<DrawItem> items;
-    for (Canvas* canvas : SortedRootCanvases()) {
-        auto collect = [&](GameObject& g, const WalkState& s) {
-            auto* rt = g.GetComponent<RectTransform>();
-            Rect r = rt ? rt->WorldRect() : CanvasRect();
-            for (Graphic* gr : g.GetComponents<Graphic>())
-                if (gr->enabled()) items.push_back({gr, ToScreen(r), s, r});
-        };
-        WalkWithState(canvas->gameObject(), WalkState{}, collect);
+};
+
+bool OverridesSorting(const GameObject& g) {
+    auto* c = g.GetComponent<Canvas>();
+    return c && c->enabled() && c->overrideSorting;
+}
+
+// Layers are kept by index: a nested layer may grow the list under the walk.
+void Collect(GameObject& g, WalkState s, size_t layer, std::vector<Layer>& layers) {
+    if (!g.activeInHierarchy()) return;
+    s = Enter(g, s);
+    auto* rt = g.GetComponent<RectTransform>();
+    Rect r = rt ? rt->WorldRect() : CanvasRect();
+    for (Graphic* gr : g.GetComponents<Graphic>())
+        if (gr->enabled()) layers[layer].items.push_back({gr, ToScreen(r), s, r});
+    Transform& t = g.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        GameObject& child = t.GetChild(i)->gameObject();
+        size_t into = layer;
+        if (OverridesSorting(child) && child.activeInHierarchy()) {
+            into = layers.size();
+            layers.push_back({child.GetComponent<Canvas>()->sortingOrder, {}});
+        }
+        Collect(child, s, into, layers);
     }
+}
+
+std::vector<DrawItem> CollectDraws() {
+    std::vector<Layer> layers;
+    for (Canvas* c : render_detail::RenderList<Canvas>::Items()) {
+        if (!c->isActiveAndEnabled() || UnderEnabledCanvas(c->gameObject())) continue;
+        const size_t at = layers.size();
+        layers.push_back({c->sortingOrder, {}});
+        Collect(c->gameObject(), WalkState{}, at, layers);
+    }
+    // Stable: equal orders keep the canvases' list order, a nested layer after its parent.
+    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    std::vector<DrawItem> items;
+    for (Layer& l : layers) items.insert(items.end(), l.items.begin(), l.items.end());
     return items;
 }
 

@@ -12,11 +12,14 @@
 
 // A screen-space canvas covering the whole logical screen; higher orders draw on top.
 // A canvas under another enabled canvas draws as part of it, in hierarchy order (its own
-// order is not used).
+// order is not used), unless it overrides the sorting: then it draws at its own order
+// among the top canvases (after its parent at equal orders, siblings in hierarchy order),
+// still under its parents' groups and masks. Pointer hits follow the same order.
 // Enabled canvases keep themselves in a list, so a frame does not search the scenes.
 class Canvas : public Behaviour<Canvas> {
 public:
     int sortingOrder = 0;
+    bool overrideSorting = false;
     ~Canvas() override;
 
 protected:

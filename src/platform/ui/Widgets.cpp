@@ -394,12 +394,14 @@ std::vector<std::string> Characters(const std::string& s) {
 std::string InputField::Limited(const std::string& t) const {
     std::vector<std::string> chars = Characters(t);
     std::string out;
-    int count = 0;
+    int units = 0;
     for (const std::string& c : chars) {
-        if (characterLimit > 0 && count >= characterLimit) break;
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x20) continue;  // one line: no controls
+        // A character outside the basic plane is a surrogate pair: it fits whole or not at all.
+        const int need = c.size() == 4 ? 2 : 1;
+        if (characterLimit > 0 && units + need > characterLimit) break;
         out += c;
-        ++count;
+        units += need;
     }
     return out;
 }

@@ -162,7 +162,8 @@ class InputField : public Behaviour<InputField, Selectable> {
 public:
     Handle<Text> textComponent;
     Handle<Graphic> placeholder;  // shown while the field is empty
-    int characterLimit = 0;       // characters (not bytes); 0: no limit
+    int characterLimit = 0;       // UTF-16 units, as a phone's field counts them (a character
+                                  // outside the basic plane takes two); 0: no limit
     Event<const std::string&> onValueChanged;  // also for a text set by code
     Event<const std::string&> onEndEdit;       // the focus left, or Enter
     Event<const std::string&> onSubmit;        // Enter

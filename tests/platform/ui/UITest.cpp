@@ -115,6 +115,64 @@ TEST_F(UITest, ANestedCanvasDrawsOnceWhicheverCanvasIsEnabled) {
     }
 }
 
+// A layer of a game's UI that covers another canvas while its siblings stay under it:
+// the nested canvas overrides the sorting and still takes its parents' groups.
+TEST_F(UITest, ANestedCanvasThatOverridesTheSortingDrawsAndIsHitAtItsOwnOrder) {
+    GameObject& outer = GameObject::Create("Outer");
+    outer.AddComponent<Canvas>().sortingOrder = 0;
+    Image& under = FullImage(outer, Color(1, 0, 0, 1));
+    GameObject& group = UI::CreateElement(outer, "Group");
+    group.GetComponent<RectTransform>()->Stretch();
+    CanvasGroup& fade = group.AddComponent<CanvasGroup>();
+    auto lifted = [&](const char* name, Color c) -> Image& {
+        GameObject& g = UI::CreateElement(group, name);
+        Canvas& canvas = g.AddComponent<Canvas>();
+        canvas.overrideSorting = true;
+        canvas.sortingOrder = 10;
+        return FullImage(g, c);
+    };
+    Image& first = lifted("First", Color(0, 1, 0, 1));
+    Image& second = lifted("Second", Color(1, 1, 0, 0.5f));
+    GameObject& between = GameObject::Create("Between");
+    between.AddComponent<Canvas>().sortingOrder = 5;
+    Image& middle = FullImage(between, Color(0, 0, 1, 1));
+
+    auto hits = [] {
+        std::vector<Graphic*> h = UI::RaycastAll({360, 640});
+        return std::vector<const Graphic*>(h.begin(), h.end());
+    };
+    using Hits = std::vector<const Graphic*>;
+    EXPECT_EQ(hits(), (Hits{&second, &first, &middle, &under}));
+    // Turned off and on, a layer joins the canvas list anew; the hierarchy still decides.
+    first.gameObject().SetActive(false);
+    first.gameObject().SetActive(true);
+    EXPECT_EQ(hits(), (Hits{&second, &first, &middle, &under}));
+
+    auto centre = [] {
+        auto ctx = RenderContext::CreateOffscreen();
+        EXPECT_NE(ctx, nullptr);
+        if (!ctx) return 0u;
+        UI::DrawFrame(*ctx, Color::Black());
+        return ctx->Capture().At(360, 640);
+    };
+    uint32_t p = centre();
+    EXPECT_NEAR(static_cast<int>(p & 0xff), 128, 2);  // half yellow over green, nothing of blue
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 255, 2);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 0, 2);
+
+    // The parent's group fades and blocks the lifted layers too.
+    fade.alpha = 0;
+    fade.blocksRaycasts = false;
+    EXPECT_EQ(hits(), (Hits{&middle, &under}));
+    EXPECT_EQ(centre() & 0xffffffu, 0xff0000u);  // blue
+    // Without the override the layers draw inside their parent, under the later canvas.
+    fade.alpha = 1;
+    fade.blocksRaycasts = true;
+    first.gameObject().transform().parent()->gameObject().GetComponent<Canvas>()->overrideSorting = false;
+    second.gameObject().transform().parent()->gameObject().GetComponent<Canvas>()->overrideSorting = false;
+    EXPECT_EQ(hits(), (Hits{&middle, &second, &first, &under}));
+}
+
 TEST_F(UITest, HitTestingFollowsTheRaycastTargetFlagNotTheAlpha) {
     struct Case {
         const char* name;

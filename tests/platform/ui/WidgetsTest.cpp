@@ -690,6 +690,38 @@ TEST_F(WidgetsTest, AnInputFieldTakesTypedTextUpToItsLimit) {
     EXPECT_EQ(ends.size(), 2u);
 }
 
+// The limit counts UTF-16 units, as the phone's field and the word mask do: a character
+// outside the basic plane takes two and is never cut in half.
+TEST_F(WidgetsTest, AnInputFieldsLimitCountsACharacterOutsideTheBasicPlaneTwice) {
+    const std::string ext = "\xF0\xA0\x80\x80";  // U+20000
+    struct Case {
+        int limit;
+        std::string typed, kept;
+    } cases[] = {
+        {4, "ab" + ext, "ab" + ext},       // exactly full
+        {4, "abc" + ext, "abc"},           // one unit left: the pair does not fit
+        {4, "ab" + ext + "c", "ab" + ext},  // nothing after a full field
+        {3, ext + ext, ext},
+        {1, ext + "a", ""},                // what does not fit stops the text there
+        {2, "你" + ext, "你"},
+        {0, "abc" + ext + ext, "abc" + ext + ext},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Engine::Reset();
+        GameObject& canvas = NewCanvas();
+        GameObject& e = Element(canvas, "Input", {100, 100, 400, 60});
+        e.AddComponent<Image>();
+        InputField& f = e.AddComponent<InputField>();
+        f.characterLimit = c.limit;
+        Tap({150, 120});
+        Type(c.typed);
+        EXPECT_EQ(f.text(), c.kept);
+        f.SetText(c.typed);
+        EXPECT_EQ(f.text(), c.kept);
+    }
+}
+
 TEST_F(WidgetsTest, AResetClosesTheTextInputOfAFocusedField) {
     GameObject& canvas = NewCanvas();
     GameObject& e = Element(canvas, "Input", {100, 100, 400, 60});
