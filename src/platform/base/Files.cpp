@@ -73,7 +73,7 @@ Status CreatePrivateFolders(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         return Status::Fail(fmt::format("Cannot create the folder {}: {}", folder.string(),
-                                        ec ? ec.message() : std::string("a file is in the way")));
+                                        ec ? ec.message() : std::string(std::strerror(ENOTDIR))));
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,10 +174,9 @@ std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
 }
 
 void WarnIfReadableByOthers(const std::filesystem::path& file) {
-    static bool warned = false;
+    static std::set<std::string> warned;
     struct stat st {};
-    if (warned || ::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return;
-    warned = true;
+    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) == 0 || !warned.insert(file.string()).second) return;
     Log::Warning("Settings file {} can be read by other users (mode {:04o}) and may hold passwords: "
                  "make it private with chmod 600 {}",
                  file.string(), st.st_mode & 07777, file.string());
