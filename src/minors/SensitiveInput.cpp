@@ -99,7 +99,7 @@ std::vector<std::string> LoadFor(std::string_view who) {
     const std::filesystem::path file = ListFile();
     Result<WordList> read = ReadWords(file);
     if (!read) {
-        Log::Error("{}: the sensitive-word list is missing ({}); nothing is masked", who, read.error());
+        Log::Error("{}: the sensitive-word list is missing or unreadable ({}); nothing is masked", who, read.error());
         return {};
     }
     if (read->skippedStars > 0)

@@ -446,4 +446,15 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeUsedStopsTheStartNamingIt) {
     }
 }
 
+TEST_F(ProgramTest, ProbingForASoundDeviceLeavesOnlyTheGamesOwnLine) {
+    // ALSA is the probe that prints on its own; on a machine with a sound card it simply opens.
+    ProgramRun r = RunParrox({"--seconds", "0.3", "--data-dir", m_dir.string()},
+                             {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}});
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos);
+    EXPECT_TRUE(r.output.find("No audio device") != std::string::npos ||
+                r.output.find("Audio device open") != std::string::npos);
+}
+
 }  // namespace
