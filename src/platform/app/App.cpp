@@ -45,12 +45,6 @@ void InstallQuitHandlers() {
     sigaction(SIGINT, &sa, &g_oldInt);
     sigaction(SIGTERM, &sa, &g_oldTerm);
     g_signalsInstalled = true;
-    // A launcher may have left them blocked: then Ctrl+C would never reach us.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 class QuitSignals {
@@ -137,6 +131,12 @@ namespace App {
 void CatchQuitSignals() {
     g_quitSignal.store(0);
     InstallQuitHandlers();
+    // A launcher may have left them blocked: then Ctrl+C would never reach us.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void InstallFrameHooks() {
