@@ -44,7 +44,7 @@ Result<std::string> ReadTextFile(const fs::path& path, std::size_t maxBytes, boo
     for (;;) {
         if (got == text.size()) {
             if (text.size() > maxBytes) break;
-            text.resize(std::min(maxBytes + 1, text.size() + 4096));
+            text.resize(text.size() + std::min<std::size_t>(4096, maxBytes - text.size() + 1));
         }
         ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
