@@ -8,8 +8,10 @@
 #include <string>
 
 #include "content/Sounds.h"
+#include "core/SettingKeys.h"
 #include "platform/app/App.h"
 #include "platform/audio/Audio.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
@@ -49,9 +51,14 @@ CLI::Validator Seconds() {
         "SECONDS>=0");
 }
 
+// Exit codes: 0 a clean end, 1 the game cannot run here (no display, data folder or settings
+// unusable, folder in use, a screenshot not saved), 2 a usage error (flags, input script).
+constexpr int kExitUsage = 2;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    App::CatchQuitSignals();  // first: Ctrl+C during start-up still ends the run cleanly
     CLI::App cli{"Parrox: climb the castle tower, raise the shield against the enemy's shots."};
     AppOptions options;
     std::string dataDir;
@@ -67,17 +74,30 @@ int main(int argc, char** argv) {
     cli.add_option("--script", options.script,
                    "Play an input script (taps, holds, keys, screenshots; see docs/screens.txt); "
                    "without --frames or --seconds the run ends with it");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a "parse error" that succeeds; every other one is the caller's mistake.
+        return cli.exit(e) == 0 ? 0 : kExitUsage;
+    }
     if (*seedOpt) options.seed = seed;
 
     if (!dataDir.empty()) Paths::SetDataDir(std::filesystem::absolute(dataDir));
-    std::error_code ec;
-    std::filesystem::create_directories(Paths::DataDir(), ec);
-    if (ec) {
-        Log::Error("Cannot create the data folder {}: {}", Paths::DataDir().string(), ec.message());
+    if (Status st = CreatePrivateFolders(Paths::DataDir()); !st) {
+        Log::Error("Cannot use the data folder {}: {}", Paths::DataDir().string(), st.error());
         return 1;
     }
-    Settings::LoadDefault();
+    // Two copies on one folder would each keep their own coins and stage in memory, and the
+    // last to save would win.
+    if (Status st = HoldFolderLock(Paths::DataDir()); !st) {
+        Log::Error("{}", st.error());
+        return 1;
+    }
+    Settings::SetKnownKeys(KnownSettingKeys());
+    if (Status st = Settings::LoadDefault(); !st) {
+        Log::Error("Not starting: fix or remove the settings file named above");
+        return 1;
+    }
     // Without the store nothing would be read or saved: better to stop and say so.
     if (Status st = Prefs::Open(Paths::DataDir()); !st) {
         Log::Error("Cannot keep the saved progress in the data folder {}: {}", Paths::DataDir().string(), st.error());

@@ -1,8 +1,7 @@
 #include "minors/SensitiveInput.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 
@@ -56,12 +55,9 @@ WordList SplitWords(std::string_view text) {
 }
 
 Result<WordList> ReadWords(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Result<WordList>::Fail("cannot read " + file.string());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return Result<WordList>::Fail("read error in " + file.string());
-    return SplitWords(ss.str());
+    Result<std::string> text = ReadTextFile(file);
+    if (!text) return Result<WordList>::Fail(text.error());
+    return SplitWords(*text);
 }
 
 std::filesystem::path ListFile() { return Paths::StreamingAssetsDir() / "sensitive.txt"; }
@@ -103,7 +99,7 @@ std::vector<std::string> LoadFor(std::string_view who) {
     const std::filesystem::path file = ListFile();
     Result<WordList> read = ReadWords(file);
     if (!read) {
-        Log::Error("{}: the sensitive-word list is missing ({}); nothing is masked", who, read.error());
+        Log::Error("{}: the sensitive-word list is missing or unreadable ({}); nothing is masked", who, read.error());
         return {};
     }
     if (read->skippedStars > 0)

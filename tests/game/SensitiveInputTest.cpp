@@ -157,6 +157,7 @@ TEST_F(SensitiveInputTest, AMissingOrEmptyListMasksNothing) {
         {"missing", std::nullopt, LogLevel::Error, "the sensitive-word list is missing"},
         {"empty", std::string(), LogLevel::Warning, "holds no words; nothing is masked"},
         {"commas and stars only", std::string(" 、 **、\n"), LogLevel::Warning, "holds no words; nothing is masked"},
+        {"above 16 MiB", std::string(17u << 20, 'x'), LogLevel::Error, "sensitive.txt is too big to read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "BuiltGameFixture.h"
 #include "core/DataManager.h"
@@ -116,10 +117,11 @@ struct ProgramRun {
 extern "C" char** environ;
 
 // Runs parrox with args; env entries set (a value) or remove (nullopt) variables. When
-// readyText shows in the output, sends signalOnReady. Killed after 30 s.
+// readyText shows in the output, sends signalOnReady. A pendingSignal is raised before the
+// program starts and waits, blocked, for its first moment. Killed after 30 s.
 ProgramRun RunParrox(const std::vector<std::string>& args,
                      const std::map<std::string, std::optional<std::string>>& env = {}, int signalOnReady = 0,
-                     const std::string& readyText = {}) {
+                     const std::string& readyText = {}, int pendingSignal = 0) {
     ProgramRun run;
     std::string exe = PARROX_BINARY_DIR "/parrox";
     std::vector<std::string> argStore{exe};
@@ -146,6 +148,14 @@ ProgramRun RunParrox(const std::vector<std::string>& args,
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        if (pendingSignal) {
+            // Blocked signals stay pending across exec: delivered as soon as the program lets them in.
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, pendingSignal);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+            kill(getpid(), pendingSignal);
+        }
         execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -211,10 +221,34 @@ TEST_F(ProgramTest, ABadFlagValueGetsAShortMessageNamingTheFlag) {
         ProgramRun r = RunParrox(args);
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + r.output);
         EXPECT_TRUE(r.exited);
-        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 2);  // a usage error, as every other
         EXPECT_NE(r.output.find(c.flag), std::string::npos);
         EXPECT_NE(r.output.find(c.accepts), std::string::npos);
         EXPECT_LT(r.output.size(), 200u);  // a line, not a range with hundreds of digits
+    }
+}
+
+TEST_F(ProgramTest, EveryUsageErrorExitsTwoAndHelpExitsZero) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2, "--bogus"},
+        {{"--frames"}, 2, "--frames"},
+        {{"--frames", "1", "extra"}, 2, "extra"},
+        {{"--frames", "1", "--frames", "2"}, 2, "--frames"},
+        {{"--help"}, 0, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--data-dir", m_dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramRun r = RunParrox(args);
+        SCOPED_TRACE(c.args[0] + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, c.code);
+        EXPECT_NE(r.output.find(c.says), std::string::npos);
     }
 }
 
@@ -306,6 +340,121 @@ TEST_F(ProgramTest, ASignalEndsAHeadlessRunAsCleanlyAsQuitting) {
         EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite"));
         EXPECT_FALSE(std::filesystem::exists(data / "prefs.sqlite-wal"));
     }
+}
+
+TEST_F(ProgramTest, ASignalInTheFirstMomentStillEndsTheRunCleanly) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGINT";
+        const std::filesystem::path data = m_dir / name;
+        // It comes before the program has done anything; a budget long enough that only the signal ends it.
+        ProgramRun r = RunParrox({"--headless", "--seconds", "600", "--data-dir", data.string()}, {}, 0, {}, sig);
+        SCOPED_TRACE(name + ": " + r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.output.find("Quit: " + name + " received"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(data / "prefs.sqlite"));
+        EXPECT_FALSE(std::filesystem::exists(data / "prefs.sqlite-wal"));  // the store was closed
+    }
+}
+
+unsigned ModeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return 01000;  // not there
+    return st.st_mode & 07777;
+}
+
+TEST_F(ProgramTest, AFreshDataFolderAndItsFilesAreThePlayersOwn) {
+    const std::filesystem::path data = m_dir / "share" / "parrox";
+    ProgramRun r = RunParrox({"--headless", "--frames", "30", "--data-dir", data.string()});
+    SCOPED_TRACE(r.output);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ModeOf(m_dir / "share"), 0700u);
+    EXPECT_EQ(ModeOf(data), 0700u);
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(ModeOf(e.path()), 0600u) << e.path();
+    for (const char* name : {"prefs.sqlite", "prefs.key", "parrox.lock"})
+        EXPECT_EQ(ModeOf(data / name), 0600u) << name;
+    // The shipped settings hold nothing the game does not know.
+    EXPECT_EQ(r.output.find("Settings file"), std::string::npos);
+
+    // The operator's settings.json left readable by all: said once, naming the file.
+    std::ofstream(data / "settings.json") << R"({"crash_mail": {"password": "x"}})";
+    ::chmod((data / "settings.json").c_str(), 0644);
+    ProgramRun warned = RunParrox({"--headless", "--frames", "2", "--data-dir", data.string()});
+    EXPECT_EQ(warned.exitCode, 0) << warned.output;
+    const std::string line = (data / "settings.json").string() + " can be read by other users";
+    const size_t at = warned.output.find(line);
+    EXPECT_NE(at, std::string::npos) << warned.output;
+    EXPECT_EQ(warned.output.find(line, at + 1), std::string::npos) << warned.output;
+}
+
+TEST_F(ProgramTest, ASecondCopyOnADataFolderInUseRefusesToStart) {
+    const std::filesystem::path data = m_dir / "shared";
+    // The first copy plays in real time (a window nobody sees) for a few seconds.
+    ProgramRun first;
+    std::thread playing([&] {
+        first = RunParrox({"--seconds", "4", "--data-dir", data.string()}, {{"SDL_VIDEODRIVER", "offscreen"}});
+    });
+    // Its store is open once it holds the folder.
+    for (int i = 0; i < 300 && !std::filesystem::exists(data / "prefs.key"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ProgramRun second = RunParrox({"--headless", "--frames", "10", "--data-dir", data.string()});
+    playing.join();
+    SCOPED_TRACE("first: " + first.output + "\nsecond: " + second.output);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.output.find("The data folder " + data.string() + " is in use by another copy"), std::string::npos);
+    EXPECT_EQ(second.output.find("Scene loaded"), std::string::npos);  // it stopped before the game began
+
+    // Once the first has ended, the folder is free again.
+    ProgramRun third = RunParrox({"--headless", "--frames", "10", "--data-dir", data.string()});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+}
+
+TEST_F(ProgramTest, ASettingsFileThatCannotBeUsedStopsTheStartNamingIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"nested 100,000 levels", std::string(100000, '[') + std::string(100000, ']'), "nests deeper than"},
+        {"bad JSON around a password", "{\"crash_mail\": {\"password\": s3cr3t-pass}}", "(line 1, column 29)"},
+        {"dotted names are fine JSON", R"({"publisher.base_url": "http://x"})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path data = m_dir / "settings-case";
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "settings.json", std::ios::trunc) << c.text;
+        ::chmod((data / "settings.json").c_str(), 0600);
+        ProgramRun r = RunParrox({"--headless", "--frames", "2", "--data-dir", data.string()});
+        SCOPED_TRACE(r.output);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.output.find("s3cr3t"), std::string::npos);
+        const std::string file = (data / "settings.json").string();
+        if (c.says.empty()) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_NE(r.output.find(file + ": \"publisher.base_url\" is not read in dotted form"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("Settings file " + file), std::string::npos);
+        EXPECT_NE(r.output.find(c.says), std::string::npos);
+        EXPECT_EQ(r.output.find("Scene loaded"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, ProbingForASoundDeviceLeavesOnlyTheGamesOwnLine) {
+    // ALSA is the probe that prints on its own; on a machine with a sound card it simply opens.
+    ProgramRun r = RunParrox({"--seconds", "0.3", "--data-dir", m_dir.string()},
+                             {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}});
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos);
+    EXPECT_TRUE(r.output.find("No audio device") != std::string::npos ||
+                r.output.find("Audio device open") != std::string::npos);
 }
 
 }  // namespace

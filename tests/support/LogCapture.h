@@ -7,7 +7,7 @@
 
 class LogCapture {
 public:
-    LogCapture() : m_id(Log::Subscribe([this](const LogMessage& m) { m_messages.push_back(m); })) {}
+    LogCapture() : m_id(Log::Subscribe([this](const LogMessage& m) { m_messages.push_back(m); }, LogLevel::Debug)) {}
     ~LogCapture() { Log::Unsubscribe(m_id); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

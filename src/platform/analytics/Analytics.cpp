@@ -1,6 +1,8 @@
 #include "platform/analytics/Analytics.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 
@@ -60,12 +63,13 @@ void Append(const char* kind, const std::string& name, Json params) {
     Sink& s = State();
     std::lock_guard lock(s.mutex);
     std::filesystem::path file = FileLocked(s);
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    bool ok = false;
-    if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-        ok = std::fclose(f) == 0 && ok;
+    bool ok = !file.has_parent_path() || CreatePrivateFolders(file.parent_path()).ok();
+    // The player's own: 0600, as everything in the data folder.
+    if (int fd = ok ? OpenPrivateFile(file, O_APPEND) : -1; fd >= 0) {
+        ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ok = ::close(fd) == 0 && ok;
+    } else {
+        ok = false;
     }
     if (!ok && !s.warned) {
         s.warned = true;  // once: a full disk must not flood the log every frame

@@ -61,7 +61,7 @@ Status Refuse(const std::string& call, Status s) {
 Status AndroidVibrator::Vibrate(long milliseconds) {
     if (milliseconds <= 0)
         return Refuse("vibrate", Status::Fail(fmt::format("duration {} ms is not positive", milliseconds)));
-    Log::Info("Vibrate {} ms", milliseconds);
+    Log::Debug("Vibrate {} ms", milliseconds);
     Record({VibratorCallKind::Vibrate, {milliseconds}, {}, -1});
     return {};
 }
@@ -71,21 +71,21 @@ Status AndroidVibrator::Vibrate(long milliseconds, int amplitude) {
         return Refuse("one-shot", Status::Fail(fmt::format("duration {} ms is not positive", milliseconds)));
     if (!ValidAmplitude(amplitude))
         return Refuse("one-shot", Status::Fail(fmt::format("amplitude {} is outside 1..255", amplitude)));
-    Log::Info("Vibrate {} ms at amplitude {}", milliseconds, amplitude);
+    Log::Debug("Vibrate {} ms at amplitude {}", milliseconds, amplitude);
     Record({VibratorCallKind::OneShot, {milliseconds}, {amplitude}, -1});
     return {};
 }
 
 Status AndroidVibrator::VibrateWaveform(std::vector<long> timings, int repeat) {
     if (Status s = CheckWaveform(timings, nullptr, repeat); !s) return Refuse("waveform", s);
-    Log::Info("Vibrate waveform [{}] repeat {}", fmt::join(timings, ", "), repeat);
+    Log::Debug("Vibrate waveform [{}] repeat {}", fmt::join(timings, ", "), repeat);
     Record({VibratorCallKind::Waveform, std::move(timings), {}, repeat});
     return {};
 }
 
 Status AndroidVibrator::VibrateWaveform(std::vector<long> timings, std::vector<int> amplitudes, int repeat) {
     if (Status s = CheckWaveform(timings, &amplitudes, repeat); !s) return Refuse("waveform", s);
-    Log::Info("Vibrate waveform [{}] amplitudes [{}] repeat {}", fmt::join(timings, ", "),
+    Log::Debug("Vibrate waveform [{}] amplitudes [{}] repeat {}", fmt::join(timings, ", "),
               fmt::join(amplitudes, ", "), repeat);
     Record({VibratorCallKind::WaveformAmplitudes, std::move(timings), std::move(amplitudes), repeat});
     return {};
@@ -93,19 +93,19 @@ Status AndroidVibrator::VibrateWaveform(std::vector<long> timings, std::vector<i
 
 // The desktop plays the part of a phone that has a vibrator with amplitude control.
 bool AndroidVibrator::HasVibrator() {
-    Log::Info("Vibrator hasVibrator: true");
+    Log::Debug("Vibrator hasVibrator: true");
     Record({VibratorCallKind::HasVibrator, {}, {}, -1});
     return true;
 }
 
 bool AndroidVibrator::HasAmplitudeControl() {
-    Log::Info("Vibrator hasAmplitudeControl: true");
+    Log::Debug("Vibrator hasAmplitudeControl: true");
     Record({VibratorCallKind::HasAmplitudeControl, {}, {}, -1});
     return true;
 }
 
 void AndroidVibrator::Cancel() {
-    Log::Info("Vibrator cancel");
+    Log::Debug("Vibrator cancel");
     Record({VibratorCallKind::Cancel, {}, {}, -1});
 }
 

@@ -30,31 +30,39 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnQuitSignal(int sig) { g_quitSignal.store(sig); }
 
-// Installed for the loop; the previous handlers come back after it, so a second Ctrl+C
-// during shutdown ends the process at once.
+// Installed for the loop (or from the program's first line on, by CatchQuitSignals); the
+// previous handlers come back after it, so a second Ctrl+C during shutdown ends the process
+// at once.
+struct sigaction g_oldInt {};
+struct sigaction g_oldTerm {};
+bool g_signalsInstalled = false;
+
+void InstallQuitHandlers() {
+    if (g_signalsInstalled) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &g_oldInt);
+    sigaction(SIGTERM, &sa, &g_oldTerm);
+    g_signalsInstalled = true;
+}
+
 class QuitSignals {
 public:
+    // A signal caught since CatchQuitSignals still counts: the loop ends at its first check.
     QuitSignals() {
+        if (g_signalsInstalled) return;
         g_quitSignal.store(0);
-        struct sigaction sa {};
-        sa.sa_handler = OnQuitSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
+        InstallQuitHandlers();
     }
     ~QuitSignals() { Restore(); }
     void Restore() {
-        if (m_restored) return;
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-        m_restored = true;
+        if (!g_signalsInstalled) return;
+        sigaction(SIGINT, &g_oldInt, nullptr);
+        sigaction(SIGTERM, &g_oldTerm, nullptr);
+        g_signalsInstalled = false;
     }
     static int caught() { return g_quitSignal.load(); }
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-    bool m_restored = false;
 };
 
 const char* SignalName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal"; }
@@ -119,6 +127,17 @@ int Finish(const AppOptions& o, RenderContext* window, const std::string& why) {
 }  // namespace
 
 namespace App {
+
+void CatchQuitSignals() {
+    g_quitSignal.store(0);
+    InstallQuitHandlers();
+    // A launcher may have left them blocked: then Ctrl+C would never reach us.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 void InstallFrameHooks() {
     // Persistent: engine resets (tests, a second run) keep the slot wired, and it is wired once.

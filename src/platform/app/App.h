@@ -17,6 +17,10 @@ struct AppOptions {
 class RenderContext;
 
 namespace App {
+// Ctrl+C and SIGTERM from now on end the coming Run cleanly (at its first frame, if they came
+// before it) instead of killing the process. The program's first call; Run installs them
+// itself otherwise.
+void CatchQuitSignals();
 // Wires the drawing module's per-frame steps (animators, skeletons, particles, trails) into
 // the engine's animation slot, once for the process. Run calls it.
 void InstallFrameHooks();

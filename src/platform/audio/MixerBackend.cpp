@@ -5,9 +5,12 @@
 // to the game, so a source destroyed mid-sound cannot be called back.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <array>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -149,7 +152,22 @@ private:
 
 }  // namespace
 
+// SDL offers no switch for it: ALSA prints its own lines to stderr while SDL probes for a
+// device, on a machine with none a dozen before our one warning. ALSA's own error hook takes
+// them into the log as debug lines (SDL loads the same libasound, so the hook holds there).
+extern "C" void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    if (err != 0) Log::Debug("ALSA {}:{} ({}): {}: {}", file ? file : "?", line, function ? function : "?", text,
+                             snd_strerror(err));
+    else Log::Debug("ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
+}
+
 std::unique_ptr<AudioBackendImpl> OpenMixerBackend(std::string& error) {
+    snd_lib_error_set_handler(AlsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -11,7 +11,11 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::map<int, Log::Listener> listeners;
+    struct Entry {
+        Log::Listener listener;
+        LogLevel lowest;
+    };
+    std::map<int, Entry> listeners;
     int nextId = 1;
     std::shared_ptr<spdlog::logger> console;
     LogState() {
@@ -33,6 +37,7 @@ namespace Log {
 void Write(LogLevel level, std::string message, std::string context) {
     LogState& s = State();
     switch (level) {
+        case LogLevel::Debug: s.console->debug("{}", message); break;
         case LogLevel::Log: s.console->info("{}", message); break;
         case LogLevel::Warning: s.console->warn("{}", message); break;
         case LogLevel::Error: s.console->error("{}", message); break;
@@ -40,17 +45,18 @@ void Write(LogLevel level, std::string message, std::string context) {
     std::vector<Listener> copy;
     {
         std::lock_guard lock(s.mutex);
-        for (auto& [id, l] : s.listeners) copy.push_back(l);
+        for (auto& [id, e] : s.listeners)
+            if (level >= e.lowest) copy.push_back(e.listener);
     }
     LogMessage m{std::move(message), std::move(context), level};
     for (auto& l : copy) l(m);
 }
 
-int Subscribe(Listener listener) {
+int Subscribe(Listener listener, LogLevel lowest) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.listeners[id] = std::move(listener);
+    s.listeners[id] = {std::move(listener), lowest};
     return id;
 }
 
@@ -63,6 +69,7 @@ void Unsubscribe(int id) {
 void SetConsoleLevel(LogLevel level) {
     auto& c = State().console;
     switch (level) {
+        case LogLevel::Debug: c->set_level(spdlog::level::debug); break;
         case LogLevel::Log: c->set_level(spdlog::level::info); break;
         case LogLevel::Warning: c->set_level(spdlog::level::warn); break;
         case LogLevel::Error: c->set_level(spdlog::level::err); break;

@@ -1,12 +1,13 @@
 #pragma once
-// The game's log: levels log, warning and error, with subscribers (the crash
-// reporter keeps errors). Written to stderr through spdlog.
+// The game's log: levels debug, log, warning and error, with subscribers (the crash
+// reporter keeps errors). Written to stderr through spdlog; debug lines (what happens
+// many times a second, as each vibration) are not printed.
 #include <fmt/format.h>
 
 #include <functional>
 #include <string>
 
-enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
+enum class LogLevel { Debug = -1, Log = 0, Warning = 1, Error = 2 };
 
 struct LogMessage {
     std::string message;
@@ -20,13 +21,18 @@ using Listener = std::function<void(const LogMessage&)>;
 
 void Write(LogLevel level, std::string message, std::string context = {});
 
-// Returns an id for Unsubscribe. Listeners run on the calling thread.
-int Subscribe(Listener listener);
+// Returns an id for Unsubscribe. Listeners run on the calling thread and hear the lines at
+// lowest and above (debug lines only when asked for).
+int Subscribe(Listener listener, LogLevel lowest = LogLevel::Log);
 void Unsubscribe(int id);
 
 // Lowest level printed to stderr (listeners get every message).
 void SetConsoleLevel(LogLevel level);
 
+template <typename... Args>
+void Debug(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args>
 void Info(fmt::format_string<Args...> f, Args&&... args) {
     Write(LogLevel::Log, fmt::format(f, std::forward<Args>(args)...));

@@ -1,10 +1,9 @@
 #include "platform/locale/Localization.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/sheets/Csv.h"
@@ -54,11 +53,9 @@ void LoadTerms(const std::string& language, const std::map<std::string, std::str
 
 namespace {
 Status ReadTable(const std::filesystem::path& csvFile) {
-    std::ifstream in(csvFile, std::ios::binary);
-    if (!in) return Status::Fail("Cannot read the term table " + csvFile.string());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Result<CsvTable> parsed = ParseCsv(ss.str());
+    Result<std::string> text = ReadTextFile(csvFile);
+    if (!text) return Status::Fail("Term table: " + text.error());
+    Result<CsvTable> parsed = ParseCsv(*text);
     if (!parsed) return Status::Fail("Term table " + csvFile.string() + ": " + parsed.error());
     const CsvTable& table = *parsed;
     if (table.header.empty() || table.header[0] != "Term")

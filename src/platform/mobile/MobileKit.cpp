@@ -1,6 +1,8 @@
 #include "platform/mobile/MobileKit.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "platform/app/App.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
@@ -452,25 +455,25 @@ ShareResult AnswerShare(const ShareItem& item) {
     static int s_count = 0;
     const std::filesystem::path dir = Paths::DataDir() / "shares";
     const std::string stem = fmt::format("share-{}-{}", static_cast<long long>(std::time(nullptr)), ++s_count);
+    // What is shared stays the player's own on this machine: folder 0700, files 0600.
+    if (Status st = CreatePrivateFolders(dir); !st) {
+        Log::Error("Share: {}", st.error());
+        return ShareResult::Failed;
+    }
     if (item.image) {
-        Status st = SaveImagePNG(item.image->image(), dir / (stem + ".png"));
+        const std::filesystem::path png = dir / (stem + ".png");
+        // Made first, so that the picture written into it keeps the private mode.
+        if (int fd = OpenPrivateFile(png, O_TRUNC); fd >= 0) ::close(fd);
+        Status st = SaveImagePNG(item.image->image(), png);
         if (!st) {
             Log::Error("Share: {}", st.error());
             return ShareResult::Failed;
         }
     }
     if (!item.text.empty() || !item.url.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        std::FILE* f = std::fopen((dir / (stem + ".txt")).string().c_str(), "wb");
         const std::string body = item.text + "\n" + item.url + "\n";
-        bool ok = f != nullptr;
-        if (f) {
-            ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-            ok = std::fclose(f) == 0 && ok;
-        }
-        if (!ok) {
-            Log::Error("Share: cannot write {}", (dir / (stem + ".txt")).string());
+        if (Status st = WriteFileAtomic(dir / (stem + ".txt"), body); !st) {
+            Log::Error("Share: {}", st.error());
             return ShareResult::Failed;
         }
     }

@@ -1,9 +1,8 @@
 #include "platform/sheets/SheetAsset.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Settings.h"
@@ -106,17 +105,12 @@ const CsvTable* SheetAsset::FindSheet(const std::string& sheetName) {
     if (m_folder.empty()) m_folder = Paths::StreamingAssetsDir() / "sheets";
 
     std::filesystem::path file = m_folder / (sheetName + ".csv");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("Sheet \"{}\" is missing: cannot read {}", sheetName, file.string());
+    Result<std::string> text = ReadTextFile(file);
+    if (!text) {
+        Log::Error("Sheet \"{}\" is missing: {}", sheetName, text.error());
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Log::Error("Sheet \"{}\" is missing: cannot read {}", sheetName, file.string());
-        return nullptr;
-    }
-    auto table = ParseCsv(text);
+    auto table = ParseCsv(*text);
     if (!table) {
         Log::Error("Sheet \"{}\" in {}: {}", sheetName, file.string(), table.error());
         return nullptr;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/store/Seal.h"
@@ -288,6 +289,23 @@ int ProbeWritable(const fs::path& dir) {
     return 0;
 }
 
+// The store is the player's own: 0600. SQLite gives its -wal, -shm and -journal the mode of
+// the database, so a fresh one is made here first, and one from an older build is narrowed.
+void KeepPrivate(Store& s, const fs::path& db, bool existed) {
+    if (!existed) {
+        if (int fd = OpenPrivateFile(db, O_EXCL); fd >= 0) ::close(fd);
+        return;
+    }
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path p = WithSuffix(db, side);
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0 &&
+            ::chmod(p.c_str(), st.st_mode & 0700) != 0)
+            s.Defer(LogLevel::Warning, "Prefs: {} can be read by other users and cannot be made private: {}",
+                    p.string(), std::strerror(errno));
+    }
+}
+
 // ---- database ----------------------------------------------------------
 
 // Another process holds a lock for a moment (starting on the same folder, or
@@ -424,6 +442,30 @@ std::optional<OpenError> OpenReady(const fs::path& path, Connection& c) {
     return err;
 }
 
+std::string_view ColumnBytes(sqlite3_stmt* st, int col);
+
+// Whether the store holds obscured rows and the key authenticates none of them: then it is
+// not this store's key. Rows that cannot be read at all judge nothing.
+bool OpensNoRow(sqlite3* db, const Seal::Key& key) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM obscured", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    bool anyRow = false, opened = false;
+    int rc;
+    while (!opened && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        anyRow = true;
+        if (auto plain = Seal::Decrypt(key, ColumnBytes(st, 1), ColumnBytes(st, 0))) {
+            std::fill(plain->begin(), plain->end(), '\0');
+            opened = true;
+        }
+    }
+    const bool complete = opened || rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return complete && anyRow && !opened;
+}
+
 // A usable key for the obscured form, or a clean empty obscured form with a new
 // key when the old one is gone (see Prefs.h).
 //
@@ -443,10 +485,26 @@ void LoadKey(Store& s) {
 
     std::string why;
     KeyRead read = ReadKeyFile(keyPath, s.key, why);
+    std::string mismatchKept;  // where a key that opens none of the rows went
     if (read == KeyRead::Loaded) {
-        abandon();  // nothing was written
-        s.keyUsable = true;
-        return;
+        if (!OpensNoRow(db, s.key)) {
+            abandon();  // nothing was written
+            s.keyUsable = true;
+            return;
+        }
+        // Another install's key, or one restored from elsewhere: its rows are as good as
+        // lost, and saving over them would lose them for good. Set both aside, as for no key.
+        Seal::Cleanse(s.key);
+        auto moved = MoveAside(keyPath, "mismatch", false);
+        if (!moved) {
+            abandon();
+            s.Defer(LogLevel::Error,
+                    "ObscuredPrefs: key file {} does not match the obscured values in {} and cannot be moved aside "
+                    "({}); obscured values are unavailable this session",
+                    keyPath.string(), s.DbPath().string(), moved.error());
+            return;
+        }
+        mismatchKept = moved->filename().string();
     }
     if (read == KeyRead::Unusable) {
         auto moved = MoveAside(keyPath, "unreadable", false);
@@ -510,7 +568,12 @@ void LoadKey(Store& s) {
                 "this session", s.DbPath().string(), err);
         return;
     }
-    if (!table.empty())
+    if (!mismatchKept.empty())
+        s.Defer(LogLevel::Error,
+                "ObscuredPrefs: key file {} does not match its store {}: none of its {} obscured values can be read; "
+                "kept the key as {} and the values in table {}, starting the obscured values on defaults",
+                keyPath.string(), s.DbPath().string(), count, mismatchKept, table);
+    else if (!table.empty())
         s.Defer(LogLevel::Error,
                 "ObscuredPrefs: no usable key file {} for the {} obscured values in {}; kept them in table {}, "
                 "starting the obscured form empty",
@@ -521,15 +584,15 @@ void LoadKey(Store& s) {
 Status OpenLocked(Store& s, const fs::path& dir) {
     s.Reset();
     s.dir = dir;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return Status::Fail(fmt::format("Prefs: cannot use data folder {}: {}", dir.string(), ec.message()));
+    if (Status made = CreatePrivateFolders(dir); !made)
+        return Status::Fail(fmt::format("Prefs: cannot use data folder {}: {}", dir.string(), made.error()));
     if (int err = ProbeWritable(dir); err != 0)
         return Status::Fail(fmt::format("Prefs: cannot use data folder {}: cannot create files in it ({})", dir.string(),
                                         std::strerror(err)));
 
     const fs::path dbPath = s.DbPath();
     const bool existed = Exists(dbPath);
+    KeepPrivate(s, dbPath, existed);
     Connection c;
     std::optional<OpenError> err = OpenReady(dbPath, c);
     if (err && existed && !IsTransient(err->rc)) {

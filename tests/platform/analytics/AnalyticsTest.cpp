@@ -97,6 +97,11 @@ TEST_F(AnalyticsTest, DefaultFileIsInTheDataFolderAndAppends) {
     auto lines = Lines(dir / "data" / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["name"], "failed-gif");
+    // The player's own: others on the machine cannot read what was played.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir / "data").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir / "data" / "analytics.jsonl").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AnalyticsTest, TextThatIsNotUtf8StillGivesAJsonLine) {

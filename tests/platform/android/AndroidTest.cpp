@@ -12,7 +12,16 @@ namespace {
 TEST(AndroidVibratorTest, RecordsWhatTheWrapperAsks) {
     AndroidVibrator::ClearCalls();
     std::vector<std::string> logged;
-    int id = Log::Subscribe([&](const LogMessage& m) { logged.push_back(m.message); });
+    std::vector<LogLevel> levels;
+    int id = Log::Subscribe(
+        [&](const LogMessage& m) {
+            logged.push_back(m.message);
+            levels.push_back(m.level);
+        },
+        LogLevel::Debug);
+    // What the default log hears: a vibration every step would bury everything else.
+    int shown = 0;
+    int shownId = Log::Subscribe([&](const LogMessage&) { ++shown; });
 
     EXPECT_TRUE(AndroidVibrator::Vibrate(80));
     EXPECT_TRUE(AndroidVibrator::Vibrate(10, AndroidVibrator::DefaultAmplitude()));
@@ -22,6 +31,7 @@ TEST(AndroidVibratorTest, RecordsWhatTheWrapperAsks) {
     EXPECT_TRUE(AndroidVibrator::HasAmplitudeControl());
     AndroidVibrator::Cancel();
     Log::Unsubscribe(id);
+    Log::Unsubscribe(shownId);
 
     using K = VibratorCallKind;
     EXPECT_THAT(AndroidVibrator::Calls(),
@@ -32,6 +42,9 @@ TEST(AndroidVibratorTest, RecordsWhatTheWrapperAsks) {
                             VibratorCall{K::HasAmplitudeControl, {}, {}, -1}, VibratorCall{K::Cancel, {}, {}, -1}));
     ASSERT_EQ(logged.size(), 7u);
     EXPECT_EQ(logged[0], "Vibrate 80 ms");
+    EXPECT_EQ(logged[1], "Vibrate 10 ms at amplitude -1");
+    EXPECT_THAT(levels, ::testing::Each(LogLevel::Debug));
+    EXPECT_EQ(shown, 0);
 
     AndroidVibrator::ClearCalls();
     EXPECT_TRUE(AndroidVibrator::Calls().empty());

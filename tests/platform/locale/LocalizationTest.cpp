@@ -66,14 +66,17 @@ TEST(LocalizationTest, BadTablesAreRefusedWithTheirReason) {
         {"missing", nullptr, "Cannot read"},
         {"no term column", "Key,English\nA,a\n", "\"Term\""},
         {"broken quotes", "Term,English\nA,\"open\n", "line"},
+        {"above 16 MiB", "", "too big"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir / (std::string(c.name) + ".csv");
-        if (c.text) WriteFile(file, c.text);
+        // A table too big to be one of ours is refused before it is read into memory.
+        if (c.text) WriteFile(file, *c.text ? std::string(c.text) : "Term,English\n" + std::string(17u << 20, 'a'));
         Status st = Localization::LoadTable(file);
         ASSERT_FALSE(st);
         EXPECT_NE(st.error().find(c.reason), std::string::npos) << st.error();
+        EXPECT_NE(st.error().find(file.string()), std::string::npos) << st.error();
     }
 }
 

@@ -298,6 +298,9 @@ TEST_F(GifRecorderTest, TheSavedGifDecodesToTheCamerasPicture) {
     ASSERT_TRUE(result->ok) << result->error;
     EXPECT_EQ(result->path.parent_path(), dir / "gifs");
     EXPECT_EQ(result->path.extension(), ".gif");
+    // A recording of the player's run is the player's own.
+    EXPECT_EQ(fs::status(result->path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "gifs").permissions() & fs::perms::all, fs::perms::owner_all);
     // Another process saving into the same data folder picks another name.
     EXPECT_NE(result->path.filename().string().find("-" + std::to_string(::getpid()) + "-"), std::string::npos)
         << result->path;

@@ -440,6 +440,10 @@ TEST_F(MobileShareTest, TheSheetAnswersAsSetAndKeepsWhatWasShared) {
         std::string text;
         if (std::filesystem::exists(m_data / "shares"))
             for (const auto& e : std::filesystem::directory_iterator(m_data / "shares")) {
+                // What was shared stays the player's own on this machine.
+                EXPECT_EQ(e.status().permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read |
+                                                                                   std::filesystem::perms::owner_write)
+                    << e.path();
                 png += e.path().extension() == ".png";
                 if (e.path().extension() == ".txt") {
                     ++txt;
@@ -450,6 +454,8 @@ TEST_F(MobileShareTest, TheSheetAnswersAsSetAndKeepsWhatWasShared) {
         EXPECT_EQ(png, c.kept ? 1 : 0);
         EXPECT_EQ(txt, c.kept ? 1 : 0);
         if (c.kept) {
+            EXPECT_EQ(std::filesystem::status(m_data / "shares").permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
             EXPECT_EQ(text, "通关失败了,快来帮帮我\nhttps://img.example/run.gif\n");
         }
     }

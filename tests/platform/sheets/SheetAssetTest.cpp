@@ -180,6 +180,13 @@ TEST_F(SheetAssetTest, BrokenFileIsAnErrorNamingTheFile) {
     EXPECT_EQ(log.Count(LogLevel::Error, {"Occupy Data.csv", "line 2"}), 1);
 }
 
+TEST_F(SheetAssetTest, ASheetTooBigToBeADesignTableIsRefusedNamingTheFile) {
+    WriteSheet("Occupy Data", "Index\n" + std::string(17u << 20, '1') + "\n");
+    LogCapture log;
+    EXPECT_TRUE(asset.Read<PriceRow>("Occupy Data").empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, {"Occupy Data.csv", "too big"}), 1);
+}
+
 TEST(SheetUrlTest, PercentEncodesTheSheetName) {
     EXPECT_EQ(SheetAsset::SheetUrl("http://h:1/sheet", "Castle Data_00"), "http://h:1/sheet/Castle%20Data_00.csv");
     EXPECT_EQ(SheetAsset::SheetUrl("http://h/", "a/b?c&d#e+f~g.h-i"), "http://h/a%2Fb%3Fc%26d%23e%2Bf~g.h-i.csv");

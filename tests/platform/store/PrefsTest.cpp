@@ -925,17 +925,89 @@ TEST_F(StoreTest, UnreadableKeyFileIsKeptAsideNotOverwritten) {
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 3);
 }
 
-// A key that belongs to another install reads nothing of this one.
-TEST_F(StoreTest, ValuesSealedUnderAnotherKeyDoNotRead) {
-    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 8).ok());
+// A key that belongs to another install (or a restored backup's) opens none of the values:
+// the store is treated as damaged, and the next save cannot overwrite what the right key
+// would still read.
+TEST_F(StoreTest, AKeyThatOpensNoValueSetsTheValuesAsideWithTheKey) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 5).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 1200).ok());
+    ASSERT_TRUE(PlayerPrefs::SetInt("register_idcard", 1).ok());
     Prefs::Close();
-    std::string key = ReadAll(KeyFile());
-    key[0] ^= 0x40;
-    WriteAll(KeyFile(), key);
-    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    const std::string rightKey = ReadAll(KeyFile());
+    std::string wrongKey = rightKey;
+    for (char& c : wrongKey) c = static_cast<char>(c ^ 0x5a);
+    WriteAll(KeyFile(), wrongKey);
+    FixClock(1700000000);
+
     LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
     EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 1);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("register_idcard", 0), 1);  // plain values are not sealed
+    // One clear line, no warning per key.
+    ASSERT_THAT(log.At(LogLevel::Error), SizeIs(1));
+    EXPECT_THAT(log.At(LogLevel::Error)[0], AllOf(HasSubstr("does not match"), HasSubstr(KeyFile().string()),
+                                                  HasSubstr("prefs.key.mismatch-20231114T221320Z"),
+                                                  HasSubstr("obscured_nokey_20231114T221320Z")));
+    EXPECT_THAT(log.At(LogLevel::Warning), IsEmpty());
+    EXPECT_EQ(ReadAll(m_dir / "prefs.key.mismatch-20231114T221320Z"), wrongKey);
+    EXPECT_NE(ReadAll(KeyFile()), wrongKey);
+
+    // Saving on the fresh key leaves the old values where the right key can still read them.
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 1).ok());
+    Prefs::Close();
+    {
+        RawDb db(Db());
+        EXPECT_EQ(db.Query("SELECT count(*) FROM obscured_nokey_20231114T221320Z"), "2");
+        db.Exec("DROP TABLE obscured; ALTER TABLE obscured_nokey_20231114T221320Z RENAME TO obscured");
+    }
+    WriteAll(KeyFile(), rightKey);
+    Reopen();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 5);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 1200);
+}
+
+// A key that opens some values is the store's own: only the edited rows read as defaults.
+TEST_F(StoreTest, AKeyThatOpensSomeValuesIsKeptAndOnlyTheTamperedOnesDefault) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 5).ok());
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Coin", 1200).ok());
+    Prefs::Close();
+    {
+        RawDb db(Db());
+        db.Exec("UPDATE obscured SET value = zeroblob(40) WHERE key = 'Coin'");
+    }
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 5);
+    EXPECT_EQ(ObscuredPrefs::GetInt("Coin", 0), 0);
+    EXPECT_THAT(log.At(LogLevel::Error), IsEmpty());
     EXPECT_THAT(log.At(LogLevel::Warning), SizeIs(1));
+    EXPECT_THAT(FilesStartingWith(m_dir, "prefs.key."), IsEmpty());
+}
+
+// The store is the player's own: SQLite's side files take the database's mode.
+TEST_F(StoreTest, TheStoreAndItsSideFilesArePrivate) {
+    ASSERT_TRUE(ObscuredPrefs::SetInt("Stage", 3).ok());
+    ASSERT_TRUE(PlayerPrefs::SetString("name", "knight").ok());
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    struct stat dir {};
+    ASSERT_EQ(::stat(m_dir.c_str(), &dir), 0);
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm", "prefs.key"})
+        EXPECT_EQ(mode(m_dir / name), 0600u) << name;
+
+    // A folder made by the store is 0700, and a store of an older build is narrowed.
+    Prefs::Close();
+    ::chmod(Db().c_str(), 0644);
+    const fs::path fresh = m_dir / "made" / "here";
+    ASSERT_TRUE(Prefs::Open(fresh).ok());
+    EXPECT_EQ(mode(m_dir / "made"), 0700u);
+    EXPECT_EQ(mode(fresh), 0700u);
+    ASSERT_TRUE(Prefs::Open(m_dir).ok());
+    EXPECT_EQ(mode(Db()), 0600u);
 }
 
 }  // namespace
