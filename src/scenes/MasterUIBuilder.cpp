@@ -14,6 +14,7 @@
 #include "screens/UIFX.h"
 #include "scenes/EndPanelsBuilder.h"
 #include "scenes/SharePanelBuilder.h"
+#include "scenes/UIRouletteBuilder.h"
 
 namespace scenes {
 
@@ -151,6 +152,7 @@ void AddMasterUI(Scene& scene) {
             case MASTER_UI_PANEL::REVIVE: BuildRevivePanel(p); break;
             case MASTER_UI_PANEL::CLEAR: BuildClearPanel(p, ui); break;
             case MASTER_UI_PANEL::GAMEOVER: BuildGameOverPanel(p); break;
+            case MASTER_UI_PANEL::ROULETTE: BuildRoulettePanel(p, ui); break;
             case MASTER_UI_PANEL::REVIVE_AWAIT: BuildReviveAwait(p); break;
             default: break;
         }
