@@ -15,14 +15,17 @@ constexpr int kSuper = 4;
 
 class Drawing {
 public:
-    Drawing(int w, int h) : m_big(w * kSuper, h * kSuper), m_w(w), m_h(h) {}
-    void Circle(float cx, float cy, float r, Color c) { m_big.FillCircle(cx * kSuper, cy * kSuper, r * kSuper, c); }
+    // Coordinates in units of `unit` pixels, so one drawing serves several sizes.
+    Drawing(int w, int h, float unit = 1)
+        : m_big(static_cast<int>(w * unit) * kSuper, static_cast<int>(h * unit) * kSuper),
+          m_w(static_cast<int>(w * unit)), m_h(static_cast<int>(h * unit)), m_k(kSuper * unit) {}
+    void Circle(float cx, float cy, float r, Color c) { m_big.FillCircle(cx * m_k, cy * m_k, r * m_k, c); }
     void Rect(float x, float y, float w, float h, Color c) {
-        m_big.FillRect(static_cast<int>(x * kSuper), static_cast<int>(y * kSuper), static_cast<int>(w * kSuper),
-                       static_cast<int>(h * kSuper), c);
+        m_big.FillRect(static_cast<int>(x * m_k), static_cast<int>(y * m_k), static_cast<int>(w * m_k),
+                       static_cast<int>(h * m_k), c);
     }
     void Poly(std::vector<Vector2> pts, Color c) {
-        for (Vector2& p : pts) p *= static_cast<float>(kSuper);
+        for (Vector2& p : pts) p *= m_k;
         m_big.FillPolygon(pts, c);
     }
     void RoundRect(float x, float y, float w, float h, float r, Color c) {
@@ -56,10 +59,10 @@ private:
     // One corner disc of a rounded rectangle, kept inside its quadrant so that a
     // translucent colour is not laid twice.
     void Quarter(float cx, float cy, float r, bool left, bool top, Color c) {
-        Image2D q(static_cast<int>(r * kSuper) + 1, static_cast<int>(r * kSuper) + 1);
-        const float qr = r * kSuper;
+        Image2D q(static_cast<int>(r * m_k) + 1, static_cast<int>(r * m_k) + 1);
+        const float qr = r * m_k;
         q.FillCircle(left ? qr : 0, top ? qr : 0, qr, c);
-        const int x0 = static_cast<int>((left ? cx - r : cx) * kSuper), y0 = static_cast<int>((top ? cy - r : cy) * kSuper);
+        const int x0 = static_cast<int>((left ? cx - r : cx) * m_k), y0 = static_cast<int>((top ? cy - r : cy) * m_k);
         m_big.Blit(q, x0, y0);
     }
     struct Pasted {
@@ -68,6 +71,7 @@ private:
     };
     Image2D m_big;
     int m_w, m_h;
+    float m_k;
     std::vector<Pasted> m_small;
 };
 
@@ -96,7 +100,8 @@ constexpr std::array<HelmetLook, kHelmetPictureCount> kHelmets = {{
     {{0.45f, 0.82f, 0.90f, 1}, {1.00f, 0.92f, 0.45f, 1}, Crest::Halo},     // crystal, halo
 }};
 
-constexpr int kHelmetSize = 128;
+constexpr int kHelmetSize = 128;   // drawing units
+constexpr float kHelmetUnit = 1.75f;  // pixels a unit: sharp at the slot's size
 
 void DrawCrest(Drawing& d, const HelmetLook& look) {
     const Color a = look.accent, aDark = Shade(look.accent, 0.78f), metalDark = Shade(look.metal, 0.7f);
@@ -170,7 +175,7 @@ SpritePtr HelmetPicture(int index) {
     if (index < 0 || index >= kHelmetPictureCount)
         return std::make_shared<const Sprite>(Image2D(kHelmetSize, kHelmetSize), "helmet-none");
     const HelmetLook& look = kHelmets[static_cast<size_t>(index)];
-    Drawing d(kHelmetSize, kHelmetSize);
+    Drawing d(kHelmetSize, kHelmetSize, kHelmetUnit);
     const Color metal = look.metal, dark = Shade(metal, 0.72f), light = Lighten(metal, 0.35f);
     const Color slit{0.10f, 0.09f, 0.12f, 1};
 
@@ -216,10 +221,9 @@ std::vector<SpritePtr> HelmetPictures() {
 SpritePtr LabelledButtonPicture(const std::string& label, Color color, int width, int height, int textSize) {
     Drawing d(width, height);
     const float r = std::min(26.0f, height / 2.0f);
-    d.RoundRect(0, 4, static_cast<float>(width), static_cast<float>(height - 4), r, Shade(color, 0.78f));  // its edge
-    d.RoundRect(0, 0, static_cast<float>(width), static_cast<float>(height - 6), r, color);
+    d.RoundRect(0, 0, static_cast<float>(width), static_cast<float>(height), r, color);
     Image2D text = RasterizeText(label, textSize, Color::White());
-    d.Blit(text, (width - text.width) / 2, (height - 6 - text.height) / 2);
+    d.Blit(text, (width - text.width) / 2, (height - text.height) / 2);
     return std::make_shared<const Sprite>(d.Done(), "button-" + label);
 }
 

@@ -28,7 +28,7 @@ constexpr float kTitleY = 400, kSubtitleY = 335;
 constexpr float kGridY = 55, kSlotSize = 220, kSlotStep = 244;  // four slots, two by two
 constexpr float kHighlightGrow = 20;
 constexpr float kPictureSize = 132, kPictureY = 18, kAmountY = -72;
-constexpr float kTickSize = 76;
+constexpr float kTickSize = 96;
 constexpr float kRewardY = -245, kRewardIcon = 48;
 constexpr float kButtonsY = -355;
 constexpr Vector2 kWideButton{480, S::kButtonHeight};
@@ -39,7 +39,7 @@ constexpr float kTwinklePixelsPerUnit = 100;
 constexpr Color kBackdrop{0.05f, 0.07f, 0.12f, 0.6f};
 constexpr Color kTile{0.95f, 0.88f, 0.74f, 1};
 constexpr Color kHighlight{1.0f, 0.80f, 0.24f, 1};
-constexpr Color kWonShade{0.12f, 0.09f, 0.07f, 0.62f};
+constexpr Color kWonShade{0.12f, 0.09f, 0.07f, 0.55f};
 constexpr Color kCoinText{0.80f, 0.50f, 0.06f, 1};
 constexpr Color kSkipOutline{0.1f, 0.12f, 0.2f, 0.6f};
 
@@ -73,11 +73,11 @@ SkeletonData2DPtr Twinkle() {
         Vector2 at;
         float size;
     };
-    const Spark sparks[] = {{"topLeft", {-1.08f, 1.02f}, 0.46f},  {"topRight", {1.10f, 1.08f}, 0.34f},
-                            {"right", {1.22f, 0.10f}, 0.26f},     {"bottomRight", {1.04f, -1.06f}, 0.44f},
-                            {"bottomLeft", {-1.12f, -1.00f}, 0.30f}, {"left", {-1.22f, 0.30f}, 0.24f},
-                            {"top", {0.05f, 1.24f}, 0.28f}};
-    const Color gold{1.0f, 0.93f, 0.55f, 1}, white{1, 1, 1, 1};
+    const Spark sparks[] = {{"topLeft", {-1.04f, 1.00f}, 0.80f},  {"topRight", {1.08f, 1.04f}, 0.56f},
+                            {"right", {1.20f, 0.12f}, 0.42f},     {"bottomRight", {1.00f, -1.02f}, 0.74f},
+                            {"bottomLeft", {-1.08f, -0.98f}, 0.48f}, {"left", {-1.20f, 0.32f}, 0.38f},
+                            {"top", {0.06f, 1.20f}, 0.46f}};
+    const Color gold{1.0f, 0.97f, 0.80f, 1}, white{1, 1, 1, 1};
     std::vector<int> bones;
     for (size_t i = 0; i < std::size(sparks); ++i) {
         const int b = data->AddBone(sparks[i].name, "root", sparks[i].at);
@@ -110,11 +110,10 @@ GameObject& Slot(GameObject& grid, int i, UIRoulette& roulette) {
     GameObject& face = S::Place(slot, "Face", {0, 0}, {kSlotSize, kSlotSize});
     Picture(face, "Picture", {0, kPictureY}, {kPictureSize, kPictureSize}, CoinPicture());
     TextAt(face, "Amount", {0, kAmountY}, {kSlotSize - 20, 56}, "", kAmountSize, kCoinText);
-    // 2: the won mark over the whole slot.
+    // 2: the won mark: the slot dimmed, its prize still readable, a tick stamped on it.
     GameObject& mark = S::Place(slot, "WonMark", {0, 0}, {kSlotSize, kSlotSize});
     S::Rounded(mark, kWonShade).raycastTarget = false;
-    Picture(mark, "Tick", {0, 14}, {kTickSize, kTickSize}, content::TickPicture());
-    TextAt(mark, "Label", {0, -58}, {kSlotSize - 20, 50}, "已获得", kBodySize, Color::White());
+    Picture(mark, "Tick", {0, kPictureY}, {kTickSize, kTickSize}, content::TickPicture());
     mark.SetActive(false);
     roulette.m_prizeTransform[static_cast<size_t>(i)] = &slot.transform();
     return slot;
@@ -152,10 +151,10 @@ void BuildRoulettePanel(GameObject& panel, MasterUIManager& ui) {
 
     // The stage's clear reward, paid when the roulette is left.
     GameObject& reward = S::Place(card, "ClearReward", {0, kRewardY}, {kTextWidth, 56});
-    Text& rewardLabel = TextAt(reward, "Label", {-70, 0}, {220, 56}, "通关奖励", kBodySize);
+    Text& rewardLabel = TextAt(reward, "Label", {-120, 0}, {220, 56}, "通关奖励", kBodySize);
     rewardLabel.alignment = TextAnchor::MiddleRight;
-    Picture(reward, "Coin", {70, 0}, {kRewardIcon, kRewardIcon}, CoinPicture());
-    Text& rewardAmount = TextAt(reward, "Amount", {170, 0}, {180, 56}, "0", kRewardSize, kCoinText);
+    Picture(reward, "Coin", {22, 0}, {kRewardIcon, kRewardIcon}, CoinPicture());
+    Text& rewardAmount = TextAt(reward, "Amount", {146, 0}, {180, 56}, "0", kRewardSize, kCoinText);
     rewardAmount.alignment = TextAnchor::MiddleLeft;
     roulette.m_text_clearReward = &rewardAmount;
 

@@ -163,12 +163,22 @@ void UIRoulette::SetRoulette() {
                 break;
             }
         }
-        if (picture) picture->sprite = sprite;
+        if (picture) {
+            picture->sprite = sprite;
+            // A picture without an amount (the helmet) takes the middle of the slot, larger.
+            if (RectTransform* rt = picture->gameObject().GetComponent<RectTransform>()) {
+                if (!m_bPicturePlaceKept) m_picturePlace[static_cast<size_t>(i)] = rt->anchoredPosition;
+                const Vector2 kept = m_picturePlace[static_cast<size_t>(i)];
+                rt->anchoredPosition = text.empty() ? Vector2(kept.x, 0) : kept;
+                picture->transform().SetLocalScale(Vector3(text.empty() ? kPictureAloneScale : 1.0f));
+            }
+        }
         if (amount) {
             amount->text = text;
             amount->gameObject().SetActive(!text.empty());
         }
     }
+    m_bPicturePlaceKept = true;
     if (Text* t = m_text_clearReward.get()) t->text = std::to_string(ClearReward());
     StartCoroutine("PopingPrizes", PopingPrizes());
 }
@@ -214,6 +224,9 @@ void UIRoulette::RouletteGo() {
         *answered = true;
         if (!self || !self->isActiveAndEnabled() || self->m_iEnable != enable) {
             OweSpin("a spin's video ended after its roulette had closed");
+            // A roulette opened afresh meanwhile offers the owed spin at once.
+            if (self && self->isActiveAndEnabled() && !self->m_bSpinning && !self->m_bOver && !self->m_bLeaving)
+                self->ShowSpinButton(self->iTryCount);
             return;
         }
         self->OnSpinVideoComplete(enable);

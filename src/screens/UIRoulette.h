@@ -33,6 +33,7 @@ public:
     static constexpr float kPopPause = 0.75f, kPopGap = 0.1f, kPopTime = 0.2f;
     static constexpr float kPopPunch = 0.1f;
     static constexpr int kPopVibrato = 10;
+    static constexpr float kPictureAloneScale = 1.3f;
     // A spin paid by a video and lost to a closed panel: offered free next time.
     static constexpr const char* kOwedSpinKey = "RouletteOwedSpins";
 
@@ -88,6 +89,8 @@ private:
     GameObject* SlotChild(int iSlot, int iChild) const;
     int ClearReward() const;
 
+    std::array<Vector2, kSlotCount> m_picturePlace{};
+    bool m_bPicturePlaceKept = false;
     bool m_bSpinning = false;
     bool m_bPaidSpin = false;  // the running spin was bought with a video
     bool m_bGranted = false;   // the running spin's prize is out
