@@ -227,6 +227,12 @@ SpritePtr LabelledButtonPicture(const std::string& label, Color color, int width
     return std::make_shared<const Sprite>(d.Done(), "button-" + label);
 }
 
+SpritePtr RoundedTilePicture(int width, int height, float radius) {
+    Drawing d(width, height);
+    d.RoundRect(0, 0, static_cast<float>(width), static_cast<float>(height), radius, Color::White());
+    return std::make_shared<const Sprite>(d.Done(), "tile-" + std::to_string(width) + "x" + std::to_string(height));
+}
+
 SpritePtr VideoMarkPicture() {
     static SpritePtr s = [] {
         Drawing d(72, 52);

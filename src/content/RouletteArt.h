@@ -15,6 +15,8 @@ SpritePtr HelmetPicture(int index);
 std::vector<SpritePtr> HelmetPictures();
 // A rounded button of that size and colour with its label in white, drawn in.
 SpritePtr LabelledButtonPicture(const std::string& label, Color color, int width, int height, int textSize);
+// A white rounded rectangle in one piece (tint it): it stays seamless when scaled.
+SpritePtr RoundedTilePicture(int width, int height, float radius);
 // A small white film badge with a play triangle: "this costs a video".
 SpritePtr VideoMarkPicture();
 // A round green tick.

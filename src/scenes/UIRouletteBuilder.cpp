@@ -55,6 +55,18 @@ Text& TextAt(GameObject& parent, const char* name, Vector2 pos, Vector2 size, co
     return S::Label(S::Place(parent, name, pos, size), s, fontSize, color);
 }
 
+// The slots pop by scale: their tiles are one-piece pictures, which scale without seams.
+Image& Tile(GameObject& e, float size, Color color) {
+    static SpritePtr slot = content::RoundedTilePicture(static_cast<int>(kSlotSize), static_cast<int>(kSlotSize), S::kCornerRadius);
+    static SpritePtr grown = content::RoundedTilePicture(static_cast<int>(kSlotSize + kHighlightGrow),
+                                                         static_cast<int>(kSlotSize + kHighlightGrow), S::kCornerRadius + 6);
+    Image& img = e.AddComponent<Image>();
+    img.sprite = size > kSlotSize ? grown : slot;
+    img.color = color;
+    img.raycastTarget = false;
+    return img;
+}
+
 Image& Picture(GameObject& parent, const char* name, Vector2 pos, Vector2 size, SpritePtr sprite) {
     Image& img = S::Place(parent, name, pos, size).AddComponent<Image>();
     img.sprite = std::move(sprite);
@@ -101,10 +113,10 @@ SkeletonData2DPtr Twinkle() {
 GameObject& Slot(GameObject& grid, int i, UIRoulette& roulette) {
     const std::string name = "Slot" + std::to_string(i);
     GameObject& slot = S::Place(grid, name.c_str(), kSlotAt[i], {kSlotSize, kSlotSize});
-    S::Rounded(slot, kTile).raycastTarget = false;
+    Tile(slot, kSlotSize, kTile);
     // 0: the highlight, a gold tile a little larger than the slot.
     GameObject& hl = S::Place(slot, "Highlight", {0, 0}, {kSlotSize + kHighlightGrow, kSlotSize + kHighlightGrow});
-    S::Rounded(hl, kHighlight).raycastTarget = false;
+    Tile(hl, kSlotSize + kHighlightGrow, kHighlight);
     hl.SetActive(false);
     // 1: the face: its picture and the amount.
     GameObject& face = S::Place(slot, "Face", {0, 0}, {kSlotSize, kSlotSize});
@@ -112,7 +124,7 @@ GameObject& Slot(GameObject& grid, int i, UIRoulette& roulette) {
     TextAt(face, "Amount", {0, kAmountY}, {kSlotSize - 20, 56}, "", kAmountSize, kCoinText);
     // 2: the won mark: the slot dimmed, its prize still readable, a tick stamped on it.
     GameObject& mark = S::Place(slot, "WonMark", {0, 0}, {kSlotSize, kSlotSize});
-    S::Rounded(mark, kWonShade).raycastTarget = false;
+    Tile(mark, kSlotSize, kWonShade);
     Picture(mark, "Tick", {0, kPictureY}, {kTickSize, kTickSize}, content::TickPicture());
     mark.SetActive(false);
     roulette.m_prizeTransform[static_cast<size_t>(i)] = &slot.transform();

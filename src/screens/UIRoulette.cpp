@@ -40,6 +40,16 @@ void UIRoulette::OnEnable() {
     SetRoulette();
 }
 
+void UIRoulette::Update() {
+    // The clear reward may be written after the panel came in: show what will be paid.
+    Text* shown = m_text_clearReward.get();
+    MasterUIManager* ui = m_uiManager.get();
+    Text* reward = ui ? ui->m_text_coinReward.get() : nullptr;
+    if (!shown || !reward || reward->text == m_strRewardSeen) return;
+    m_strRewardSeen = reward->text;
+    shown->text = std::to_string(ClearReward());
+}
+
 void UIRoulette::OnDisable() {
     StopCoroutine("PopingPrizes");
     StopCoroutine("RouletteGo_Routine");
@@ -179,7 +189,8 @@ void UIRoulette::SetRoulette() {
         }
     }
     m_bPicturePlaceKept = true;
-    if (Text* t = m_text_clearReward.get()) t->text = std::to_string(ClearReward());
+    m_strRewardSeen.clear();
+    Update();
     StartCoroutine("PopingPrizes", PopingPrizes());
 }
 
@@ -262,7 +273,8 @@ Routine UIRoulette::RouletteGo_Routine() {
 
     // Single-precision seconds, as the ticks are counted.
     float t = 0;
-    float roll = m_bForceGetPrize ? kScriptedRoll : Random::Range(m_fRollMin, m_fRollMax);
+    float roll = Random::Range(m_fRollMin, m_fRollMax);
+    if (m_bForceGetPrize) roll = kScriptedRoll;
     int before = 0;
     float slow = 0;
     auto won = [this](int i) { return std::find(iEmptyPrizeIdx.begin(), iEmptyPrizeIdx.end(), i) != iEmptyPrizeIdx.end(); };

@@ -5,6 +5,7 @@
 // granted at once. It ends after a helmet is won (while more remain locked) or after the
 // third spin; its next button pays the stage's clear reward and returns to the lobby.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -75,6 +76,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     Routine PopingPrizes();
@@ -91,6 +93,7 @@ private:
 
     std::array<Vector2, kSlotCount> m_picturePlace{};
     bool m_bPicturePlaceKept = false;
+    std::string m_strRewardSeen;  // the panel switcher's reward text last shown
     bool m_bSpinning = false;
     bool m_bPaidSpin = false;  // the running spin was bought with a video
     bool m_bGranted = false;   // the running spin's prize is out

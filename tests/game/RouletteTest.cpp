@@ -350,6 +350,28 @@ TEST_F(RouletteTest, LateOrRepeatedVideoAnswersStartAtMostOneSpin) {
     EXPECT_EQ(UIRoulette::OwedSpins(), 1);
 }
 
+// A player who will not watch a video gets on: the skip beside a paid spin pays the clear
+// reward (the one written last) and returns to the lobby with the stage advanced.
+TEST_F(RouletteTest, TheSkipPaysTheClearRewardAndGoesOnToTheNextStage) {
+    Open(20, 390);
+    Object::FindObjectOfType<MasterManager>()->m_bCleared = true;  // as the clear left it
+    UI().m_text_coinReward->text = "450";
+    Seconds(0.1f);
+    EXPECT_EQ(R().m_text_clearReward->text, "450");
+    EXPECT_FALSE(At("Card/Buttons/Skip")->GetComponent<Button>()->IsInteractable());  // not at once
+    Seconds(3.6f);
+    const int coins = G()._CurrentCoin();
+    ASSERT_TRUE(Tap("Card/Buttons/Skip"));
+    EXPECT_FALSE(Shown("Card/Buttons"));
+    Seconds(1.5f);
+    EXPECT_EQ(G()._CurrentCoin(), coins + 450);
+    ASSERT_TRUE(Engine::RunUntil([] { return UI().CurrentPanel() == MASTER_UI_PANEL::MAIN_LOBBY; }, 120));
+    Seconds(2);
+    EXPECT_EQ(G()._CurrentStage(), 21);
+    EXPECT_EQ(G()._CurrentCoin(), coins + 450);  // paid once
+    EXPECT_EQ(R().iTryCount, 0);
+}
+
 // A failed or skipped video leaves the roulette waiting; the spin can be asked again.
 TEST_F(RouletteTest, AVideoNotWatchedLeavesTheRouletteWaiting) {
     for (const char* answer : {"skipped", "never"}) {
