@@ -14,6 +14,7 @@
 #include "core/SkinManager.h"
 #include "platform/android/PublisherLayer.h"
 #include "platform/app/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/base/Random.h"
 #include "platform/base/Settings.h"
 #include "platform/render/RenderContext.h"
@@ -39,6 +40,7 @@ protected:
         App::InstallFrameHooks();  // UI input, the twinkle's skeleton
         Engine::SetTweenHook([](float s, float u) { Tweens::Update(s, u); });
         Settings::SetInt("android.video_seconds", 1);
+        Audio::Init(true);
         ASSERT_NE(SceneManager::LoadScene("Master"), nullptr);
         ASSERT_TRUE(Engine::RunUntil([] { return ParroxUtils::GetLevelMgr() != nullptr; }, 600));
         Engine::RunFrames(2);
@@ -50,6 +52,7 @@ protected:
         Settings::Clear();
         AdSDK::ResetStaticStateForTests();
         BuiltGameFixture::TearDown();
+        Audio::Shutdown();
     }
     static MasterUIManager& UI() { return *Object::FindObjectOfType<MasterUIManager>(); }
     static GameMgr& G() { return *GameMgr::getInstance(); }
@@ -142,8 +145,17 @@ TEST_F(RouletteTest, StageTenTicksEighteenTimesAndStopsOnTheHelmetAfterFourSecon
     EXPECT_FALSE(Shown("Card/NextButton"));
     const int coins = G()._CurrentCoin();
 
+    Audio::ClearRecord();
     const std::vector<Tick> ticks = Spin();
     EXPECT_FALSE(VideoPlaying());
+    // A tick sound with each tick, the change sound at the stop.
+    int tickSounds = 0, changeSounds = 0;
+    for (const PlayRecord& r : Audio::Record()) {
+        tickSounds += r.clip == "roulette_tick";
+        changeSounds += r.clip == "roulette_change";
+    }
+    EXPECT_EQ(tickSounds, 18);
+    EXPECT_EQ(changeSounds, 1);
     ASSERT_EQ(ticks.size(), 19u);  // 18 ticks and the stop
     std::vector<int> slots;
     for (const Tick& t : ticks) slots.push_back(t.slot);
