@@ -303,6 +303,9 @@ void BuildGameOverPanel(GameObject& panel) {
     over.tovikGameOverTxt = &result;
 }
 
+void AddCoinCounter(GameObject& panel) { CoinCounter(panel); }
+SpritePtr CoinPicture() { return CoinSprite(); }
+
 void AddCollectEffect(GameObject& uiObj) {
     GameObject& fx = UI::CreateElement(uiObj, "EffectPanel");
     fx.GetComponent<RectTransform>()->Stretch();

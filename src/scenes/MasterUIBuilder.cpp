@@ -15,6 +15,7 @@
 #include "scenes/Builders.h"
 #include "scenes/EndPanelsBuilder.h"
 #include "scenes/SharePanelBuilder.h"
+#include "scenes/UIRouletteBuilder.h"
 
 namespace scenes {
 
@@ -162,6 +163,7 @@ void AddMasterUI(Scene& scene) {
             case MASTER_UI_PANEL::REVIVE: BuildRevivePanel(p); break;
             case MASTER_UI_PANEL::CLEAR: BuildClearPanel(p, ui); break;
             case MASTER_UI_PANEL::GAMEOVER: BuildGameOverPanel(p); break;
+            case MASTER_UI_PANEL::ROULETTE: BuildRoulettePanel(p, ui); break;
             case MASTER_UI_PANEL::REVIVE_AWAIT: BuildReviveAwait(p); break;
             default: break;
         }
