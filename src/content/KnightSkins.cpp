@@ -370,13 +370,13 @@ MeshPtr Kabuto() {
     p.push_back({Frustum(8, 0.22f, 0.12f, 0.1f, black), At({0, kH + 0.04f, 0}, {0, 22.5f, 0})});
     p.push_back({Box({0.38f, 0.03f, 0.1f}, black), At({0, kC + 0.08f, 0.2f}, {-12, 0, 0})});
     for (int k = 0; k < 3; ++k) {
-        const float y = kC + 0.02f - 0.07f * static_cast<float>(k), w = 0.44f + 0.06f * static_cast<float>(k);
-        const float back = -0.2f - 0.03f * static_cast<float>(k), depth = 0.3f + 0.03f * static_cast<float>(k);
+        const float y = kC + 0.02f - 0.07f * static_cast<float>(k), w = 0.4f + 0.04f * static_cast<float>(k);
+        const float back = -0.2f - 0.03f * static_cast<float>(k), depth = 0.2f + 0.03f * static_cast<float>(k);
         p.push_back({Box({w, 0.06f, 0.05f}, black), At({0, y, back})});
         p.push_back({Box({w + 0.005f, 0.015f, 0.055f}, lace), At({0, y - 0.02f, back})});
         for (float s : {-1.0f, 1.0f}) {
-            p.push_back({Box({0.05f, 0.06f, depth}, black), At({s * (w * 0.5f - 0.02f), y, -0.06f})});
-            p.push_back({Box({0.055f, 0.015f, depth + 0.005f}, lace), At({s * (w * 0.5f - 0.02f), y - 0.02f, -0.06f})});
+            p.push_back({Box({0.05f, 0.06f, depth}, black), At({s * (w * 0.5f - 0.02f), y, back + depth * 0.5f})});
+            p.push_back({Box({0.055f, 0.015f, depth + 0.005f}, lace), At({s * (w * 0.5f - 0.02f), y - 0.02f, back + depth * 0.5f})});
         }
     }
     for (float s : {-1.0f, 1.0f}) {
@@ -535,17 +535,17 @@ MeshPtr KiteShield() {
 // 3: a purple heater shield with a gold crown.
 MeshPtr HeaterShield() {
     const Color purple{0.5f, 0.2f, 0.66f};
-    std::vector<Vector2> outline{{-0.3f, 0.32f}, {0.3f, 0.32f}, {0.3f, 0.06f}};
+    std::vector<Vector2> outline{{-0.3f, 0.34f}, {0.3f, 0.34f}, {0.3f, 0.08f}};
     for (int i = 1; i <= 3; ++i) {
         const float t = static_cast<float>(i) / 4.0f;
-        outline.push_back({0.3f * (1 - t * t), 0.06f - 0.44f * t});
+        outline.push_back({0.3f * (1 - t * t), 0.08f - 0.44f * t});
     }
-    outline.push_back({0, -0.38f});
+    outline.push_back({0, -0.36f});
     for (int i = 3; i >= 1; --i) {
         const float t = static_cast<float>(i) / 4.0f;
-        outline.push_back({-0.3f * (1 - t * t), 0.06f - 0.44f * t});
+        outline.push_back({-0.3f * (1 - t * t), 0.08f - 0.44f * t});
     }
-    outline.push_back({-0.3f, 0.06f});
+    outline.push_back({-0.3f, 0.08f});
     Parts p;
     Plate(p, outline, 1.1f, purple, kGold);
     const std::vector<Vector2> crown{{-0.14f, -0.07f}, {0.14f, -0.07f}, {0.16f, 0.1f}, {0.07f, 0.03f},
@@ -573,7 +573,7 @@ MeshPtr HopliteShield() {
     const Color bronze{0.88f, 0.6f, 0.28f}, bronzeDark{0.6f, 0.36f, 0.16f}, red{0.88f, 0.14f, 0.12f};
     Parts p;
     Plate(p, Circle(16, 0.33f, 0.33f), 1.15f, bronze, bronzeDark);
-    for (float s : {-1.0f, 1.0f}) p.push_back({Box({0.07f, 0.02f, 0.42f}, red), OnFace(s * 0.075f, -0.01f, s * 20)});
+    for (float s : {-1.0f, 1.0f}) p.push_back({Box({0.07f, 0.02f, 0.42f}, red), OnFace(s * 0.075f, -0.01f, -s * 20)});
     return Joined(p, "HopliteShield");
 }
 
@@ -587,7 +587,7 @@ MeshPtr SpikedShield() {
         const Vector3 from(c.x * 1.05f, kY + 0.02f, c.y * 1.05f), dir = glm::normalize(Vector3(c.x, 0, c.y));
         p.push_back({MeshBuilder::Cone(0.04f, 0.1f, 4, spike), Along(from, from + dir * 0.1f)});
     }
-    p.push_back({Slab(Circle(10, 0.15f, 0.07f, 0), 0.02f, glow), OnFace(0, 0.01f, 90)});
+    p.push_back({Slab(Circle(10, 0.16f, 0.08f, 0), 0.02f, glow), OnFace(0, 0.01f)});
     p.push_back({Box({0.03f, 0.02f, 0.12f}, black), OnFace(0, 0.01f, 0, 0.02f)});
     return Joined(p, "SpikedShield");
 }
@@ -597,14 +597,14 @@ MeshPtr WingedShield() {
     const Color sky{0.4f, 0.7f, 0.98f}, silver{0.9f, 0.92f, 0.97f}, white{1, 1, 1};
     Parts p;
     Plate(p, Circle(14, 0.27f, 0.37f), 1.1f, sky, silver);
-    const float angles[] = {15, 40, 65};
-    const float lengths[] = {0.2f, 0.17f, 0.13f};
+    const float angles[] = {10, 35, 60};
+    const float lengths[] = {0.27f, 0.23f, 0.18f};
     for (float s : {-1.0f, 1.0f})
         for (int i = 0; i < 3; ++i) {
             const float a = angles[i] * Mathf::Deg2Rad, len = lengths[i];
             const Vector3 base(s * 0.03f, kFront - 0.01f, -0.02f);
             const Vector3 tip = base + Vector3(s * std::cos(a), 0, std::sin(a) * 0.9f + 0.15f) * len;
-            p.push_back({Box({0.05f, len, 0.02f}, white), Along(base, tip)});
+            p.push_back({Box({0.07f, len, 0.02f}, i % 2 ? Color(0.86f, 0.9f, 0.98f) : white), Along(base, tip)});
         }
     p.push_back({MeshBuilder::Prism(8, 0.05f, 0.03f, kGold), At({0, kFront - 0.02f, -0.02f})});
     return Joined(p, "WingedShield");
