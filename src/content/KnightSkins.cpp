@@ -490,6 +490,25 @@ void Plate(Parts& p, const std::vector<Vector2>& outline, float rimScale, Color 
 }
 // A piece lying on the face: `size` x along the face, z up it.
 Matrix4 OnFace(float x, float z, float turnDeg = 0, float lift = 0.01f) { return At({x, kFront - lift, z}, {0, turnDeg, 0}); }
+// A band painted across the face from one point (x, z) to another, in short pieces that
+// share their corners: the scene sorts by each triangle's farthest corner, and one long
+// piece on a tilted shield sinks behind the face it lies on.
+void Band(Parts& p, Vector2 from, Vector2 to, float width, Color c, float lift = 0.01f) {
+    const Vector2 d = to - from;
+    const Vector2 across = glm::normalize(Vector2(-d.y, d.x)) * (width * 0.5f);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(glm::length(d) / 0.06f)));
+    const float y = kFront - lift;
+    auto at = [&](int i, float side) {
+        const Vector2 q = from + d * (static_cast<float>(i) / static_cast<float>(pieces)) + across * side;
+        return Vector3(q.x, y, q.y);
+    };
+    Faces f;
+    for (int i = 0; i < pieces; ++i) {
+        f.Tri(at(i, -1), at(i, 1), at(i + 1, 1), {0, -1, 0}, c);
+        f.Tri(at(i, -1), at(i + 1, 1), at(i + 1, -1), {0, -1, 0}, c);
+    }
+    p.push_back({f.Done("Band"), Matrix4(1.0f)});
+}
 
 MeshPtr ShieldMesh() {
     const float y = -kShieldBeyondHand;
@@ -507,7 +526,7 @@ MeshPtr WoodenRoundShield() {
     Plate(p, Circle(12, 0.34f, 0.34f, 15), 1.1f, wood, iron);
     for (float x : {-0.17f, 0.0f, 0.17f}) {
         const float half = std::sqrt(0.33f * 0.33f - x * x);
-        p.push_back({Box({0.018f, 0.012f, 2 * half - 0.02f}, plank), OnFace(x + 0.085f, 0, 0, 0.004f)});
+        Band(p, {x + 0.085f, -half + 0.01f}, {x + 0.085f, half - 0.01f}, 0.018f, plank, 0.003f);
     }
     p.push_back({Slab(Circle(8, 0.16f, 0.16f, 22.5f), 0.02f, paint), OnFace(0, 0, 0, 0.008f)});
     p.push_back({Frustum(8, 0.09f, 0.05f, 0.06f, iron), At({0, kFront - 0.03f, 0}, {180, 22.5f, 0})});
@@ -527,8 +546,8 @@ MeshPtr KiteShield() {
     outline.push_back({-0.2f, -0.14f});
     Parts p;
     Plate(p, outline, 1.1f, white, rim);
-    p.push_back({Box({0.08f, 0.02f, 0.56f}, red), OnFace(0, -0.03f)});
-    p.push_back({Box({0.42f, 0.02f, 0.08f}, red), OnFace(0, 0.13f, 0, 0.011f)});
+    Band(p, {0, -0.31f}, {0, 0.25f}, 0.08f, red, 0.003f);
+    Band(p, {-0.21f, 0.13f}, {0.21f, 0.13f}, 0.08f, red, 0.004f);
     return Joined(p, "KiteShield");
 }
 
@@ -562,8 +581,8 @@ MeshPtr TowerShield() {
                                        {0.22f, -0.37f}, {-0.22f, -0.37f}, {-0.27f, -0.32f}, {-0.27f, 0.32f}};
     Parts p;
     Plate(p, outline, 1.08f, red, gold);
-    for (float z : {-0.24f, 0.24f}) p.push_back({Box({0.46f, 0.02f, 0.04f}, gold), OnFace(0, z)});
-    p.push_back({Box({0.04f, 0.02f, 0.62f}, gold), OnFace(0, 0)});
+    for (float z : {-0.24f, 0.24f}) Band(p, {-0.23f, z}, {0.23f, z}, 0.045f, gold, 0.003f);
+    Band(p, {0, -0.31f}, {0, 0.31f}, 0.045f, gold, 0.004f);
     p.push_back({Frustum(8, 0.1f, 0.06f, 0.06f, gold), At({0, kFront - 0.03f, 0}, {180, 22.5f, 0})});
     return Joined(p, "TowerShield");
 }
@@ -573,7 +592,7 @@ MeshPtr HopliteShield() {
     const Color bronze{0.88f, 0.6f, 0.28f}, bronzeDark{0.6f, 0.36f, 0.16f}, red{0.88f, 0.14f, 0.12f};
     Parts p;
     Plate(p, Circle(16, 0.33f, 0.33f), 1.15f, bronze, bronzeDark);
-    for (float s : {-1.0f, 1.0f}) p.push_back({Box({0.07f, 0.02f, 0.42f}, red), OnFace(s * 0.075f, -0.01f, -s * 20)});
+    for (float s : {-1.0f, 1.0f}) Band(p, {0, 0.2f}, {s * 0.15f, -0.2f}, 0.07f, red, s > 0 ? 0.003f : 0.004f);
     return Joined(p, "HopliteShield");
 }
 
@@ -597,15 +616,15 @@ MeshPtr WingedShield() {
     const Color sky{0.4f, 0.7f, 0.98f}, silver{0.9f, 0.92f, 0.97f}, white{1, 1, 1};
     Parts p;
     Plate(p, Circle(14, 0.27f, 0.37f), 1.1f, sky, silver);
-    const float angles[] = {10, 35, 60};
-    const float lengths[] = {0.27f, 0.23f, 0.18f};
-    for (float s : {-1.0f, 1.0f})
-        for (int i = 0; i < 3; ++i) {
-            const float a = angles[i] * Mathf::Deg2Rad, len = lengths[i];
-            const Vector3 base(s * 0.03f, kFront - 0.01f, -0.02f);
-            const Vector3 tip = base + Vector3(s * std::cos(a), 0, std::sin(a) * 0.9f + 0.15f) * len;
-            p.push_back({Box({0.07f, len, 0.02f}, i % 2 ? Color(0.86f, 0.9f, 0.98f) : white), Along(base, tip)});
-        }
+    // Two wings spread from the middle, pale coverts at their roots.
+    const std::vector<Vector2> wing{{0.03f, 0.04f}, {0.1f, 0.13f},  {0.26f, 0.21f}, {0.24f, 0.1f},
+                                    {0.19f, 0.04f}, {0.13f, -0.03f}, {0.06f, -0.08f}};
+    for (float s : {-1.0f, 1.0f}) {
+        std::vector<Vector2> side = wing;
+        for (Vector2& v : side) v.x *= s;
+        p.push_back({Slab(side, 0.02f, white), OnFace(0, -0.02f)});
+        p.push_back({Slab(Scaled(side, 0.55f), 0.02f, Color(0.82f, 0.88f, 0.98f)), OnFace(0, -0.02f, 0, 0.016f)});
+    }
     p.push_back({MeshBuilder::Prism(8, 0.05f, 0.03f, kGold), At({0, kFront - 0.02f, -0.02f})});
     return Joined(p, "WingedShield");
 }
@@ -618,7 +637,7 @@ MeshPtr DragonShield() {
     Parts p;
     Plate(p, outline, 1.08f, green, rim);
     for (int i = -1; i <= 1; ++i)
-        p.push_back({Box({0.05f, 0.02f, 0.4f}, claw), OnFace(0.1f * static_cast<float>(i), 0.0f, 25)});
+        Band(p, {0.1f * static_cast<float>(i) - 0.085f, 0.18f}, {0.1f * static_cast<float>(i) + 0.085f, -0.18f}, 0.05f, claw, 0.003f);
     return Joined(p, "DragonShield");
 }
 
