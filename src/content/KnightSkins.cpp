@@ -137,7 +137,7 @@ std::vector<Vector2> Scaled(std::vector<Vector2> outline, float s) {
     return outline;
 }
 
-// ---- the first look, as the knight has always worn it ----
+// ---- the first look, as the knight has always worn it (kept exactly: players know him so) ----
 
 MeshPtr Helmet() {
     const float h = kHelmetHeight, c = h * 0.5f;
@@ -369,15 +369,15 @@ MeshPtr Kabuto() {
     Face(p);
     p.push_back({Frustum(8, 0.22f, 0.12f, 0.1f, black), At({0, kH + 0.04f, 0}, {0, 22.5f, 0})});
     p.push_back({Box({0.38f, 0.03f, 0.1f}, black), At({0, kC + 0.08f, 0.2f}, {-12, 0, 0})});
-    for (int k = 0; k < 3; ++k) {
-        const float y = kC + 0.02f - 0.07f * static_cast<float>(k), w = 0.4f + 0.04f * static_cast<float>(k);
-        const float back = -0.2f - 0.03f * static_cast<float>(k), depth = 0.2f + 0.03f * static_cast<float>(k);
-        p.push_back({Box({w, 0.06f, 0.05f}, black), At({0, y, back})});
-        p.push_back({Box({w + 0.005f, 0.015f, 0.055f}, lace), At({0, y - 0.02f, back})});
-        for (float s : {-1.0f, 1.0f}) {
-            p.push_back({Box({0.05f, 0.06f, depth}, black), At({s * (w * 0.5f - 0.02f), y, back + depth * 0.5f})});
-            p.push_back({Box({0.055f, 0.015f, depth + 0.005f}, lace), At({s * (w * 0.5f - 0.02f), y - 0.02f, back + depth * 0.5f})});
-        }
+    // The neck guard: plates flaring down and out behind and at the sides, laced in rows.
+    p.push_back({Box({0.42f, 0.2f, 0.04f}, black), At({0, kC - 0.05f, -0.2f}, {22, 0, 0})});
+    for (int k = 0; k < 3; ++k)
+        p.push_back({Box({0.425f, 0.014f, 0.045f}, lace), At({0, kC + 0.03f - 0.06f * static_cast<float>(k), -0.196f - 0.024f * static_cast<float>(k)}, {22, 0, 0})});
+    for (float s : {-1.0f, 1.0f}) {
+        p.push_back({Box({0.04f, 0.2f, 0.3f}, black), At({s * 0.205f, kC - 0.05f, -0.06f}, {0, 0, s * 22})});
+        for (int k = 0; k < 3; ++k)
+            p.push_back({Box({0.045f, 0.014f, 0.305f}, lace),
+                         At({s * (0.2f + 0.024f * static_cast<float>(k)), kC + 0.03f - 0.06f * static_cast<float>(k), -0.06f}, {0, 0, s * 22})});
     }
     for (float s : {-1.0f, 1.0f}) {
         p.push_back({Box({0.09f, 0.1f, 0.03f}, lace), At({s * 0.21f, kC + 0.05f, 0.14f}, {0, s * 30, 0})});
@@ -488,7 +488,7 @@ void Plate(Parts& p, const std::vector<Vector2>& outline, float rimScale, Color 
     p.push_back({Slab(outline, kShieldThickness, face), At({0, kY, 0})});
     p.push_back({Slab(Scaled(outline, rimScale), kShieldThickness * 0.6f, rim), At({0, kY + 0.02f, 0})});
 }
-// A piece lying on the face: `size` x along the face, z up it.
+// A placement lying on the face at (x, z), turned about the face's normal.
 Matrix4 OnFace(float x, float z, float turnDeg = 0, float lift = 0.01f) { return At({x, kFront - lift, z}, {0, turnDeg, 0}); }
 // A band painted across the face from one point (x, z) to another, in short pieces that
 // share their corners: the scene sorts by each triangle's farthest corner, and one long
