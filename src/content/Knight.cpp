@@ -1,8 +1,11 @@
 #include "content/Knight.h"
+#include "content/KnightFrame.h"
+#include "content/KnightSkins.h"
 #include "content/MeshKit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/base/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -13,32 +16,7 @@
 namespace content {
 namespace {
 
-// ---- proportions (knight frame, units) ----
-constexpr float kHipHeight = 0.45f;   // the rig's height above the feet
-constexpr float kLegLength = 0.42f;
-constexpr float kLegSpread = 0.09f;
-constexpr float kChestAboveHips = 0.08f;
-constexpr float kNeckAboveChest = 0.38f;
-constexpr float kShoulderHeight = 0.32f;
-constexpr float kShoulderSpread = 0.23f;
-constexpr float kArmLength = 0.38f;
-constexpr float kHelmetHeight = 0.34f;
-constexpr float kShieldRadius = 0.36f;
-constexpr float kShieldThickness = 0.07f;
-constexpr float kShieldBeyondHand = 0.11f;  // the strap holds the shield's centre past the fist
-
-// ---- palette ----
-const Color kSteel{0.80f, 0.84f, 0.92f};
-const Color kSteelDark{0.42f, 0.46f, 0.58f};
-const Color kGold{0.98f, 0.78f, 0.25f};
-const Color kTabard{0.90f, 0.24f, 0.22f};
-const Color kPlume{0.98f, 0.36f, 0.26f};
-const Color kSkin{0.98f, 0.80f, 0.65f};
-const Color kEye{0.12f, 0.12f, 0.16f};
-const Color kBoot{0.45f, 0.28f, 0.16f};
-const Color kBelt{0.36f, 0.22f, 0.12f};
-const Color kShieldFace{0.22f, 0.47f, 0.88f};
-const Color kBlade{0.93f, 0.95f, 1.0f};
+using namespace knight;
 
 // ---- ragdoll ----
 struct BoneBody {
@@ -92,64 +70,7 @@ void Tie(GameObject& bone, Rigidbody& parent, Vector3 axis, float swing1, float 
     j.SetLimits(swing1, swing2, twist);
 }
 
-// ---- meshes, each in its bone's space ----
-MeshPtr Helmet() {
-    const float h = kHelmetHeight, c = h * 0.5f;
-    return Join({{Box({0.36f, h, 0.34f}, kSteel), At({0, c, 0})},
-                 {Box({0.26f, 0.15f, 0.02f}, kSkin), At({0, c - 0.03f, 0.171f})},
-                 {Box({0.05f, 0.06f, 0.02f}, kEye), At({-0.06f, c - 0.02f, 0.181f})},
-                 {Box({0.05f, 0.06f, 0.02f}, kEye), At({0.06f, c - 0.02f, 0.181f})},
-                 {Box({0.38f, 0.05f, 0.36f}, kGold), At({0, c + 0.07f, 0})},
-                 {Box({0.04f, 0.06f, 0.3f}, kSteelDark), At({0, h + 0.03f, 0})}},
-                "Helmet");
-}
-MeshPtr Plume() {
-    return Join({{Box({0.06f, 0.12f, 0.22f}, kPlume), At({0, kHelmetHeight + 0.1f, -0.04f}, {-15, 0, 0})},
-                 {Box({0.05f, 0.08f, 0.12f}, kPlume), At({0, kHelmetHeight + 0.12f, -0.16f}, {-40, 0, 0})}},
-                "Plume");
-}
-MeshPtr Breastplate() {
-    return Join({{Box({0.36f, 0.36f, 0.24f}, kSteel), At({0, 0.18f, 0})},
-                 {Box({0.42f, 0.08f, 0.26f}, kSteelDark), At({0, 0.34f, 0})}},
-                "Breastplate");
-}
-MeshPtr Tabard() {
-    return Join({{Box({0.26f, 0.3f, 0.02f}, kTabard), At({0, 0.14f, 0.125f})},
-                 {Box({0.08f, 0.08f, 0.02f}, kGold), At({0, 0.2f, 0.137f}, {0, 0, 45})},
-                 {Box({0.26f, 0.26f, 0.02f}, kTabard), At({0, 0.15f, -0.125f})}},
-                "Tabard");
-}
-MeshPtr Pelvis() { return Join({{Box({0.32f, 0.16f, 0.22f}, kSteelDark), At({0, 0.02f, 0})}}, "Pelvis"); }
-MeshPtr Belt() {
-    return Join({{Box({0.34f, 0.05f, 0.24f}, kBelt), At({0, 0.08f, 0})},
-                 {Box({0.07f, 0.06f, 0.02f}, kGold), At({0, 0.08f, 0.125f})}},
-                "Belt");
-}
-MeshPtr Greave() {
-    return Join({{Box({0.13f, 0.3f, 0.15f}, kSteel), At({0, -0.17f, 0})},
-                 {Box({0.15f, 0.05f, 0.17f}, kSteelDark), At({0, -0.2f, 0})}},
-                "Greave");
-}
-MeshPtr Boot() {
-    return Join({{Box({0.14f, 0.1f, 0.2f}, kBoot), At({0, -kLegLength + 0.05f, 0.03f})}}, "Boot");
-}
-MeshPtr Pauldron() {
-    return Join({{Box({0.16f, 0.1f, 0.16f}, kSteelDark), At({0, 0.0f, 0})},
-                 {Box({0.11f, 0.24f, 0.12f}, kSteel), At({0, -0.15f, 0})},
-                 {Box({0.12f, 0.1f, 0.13f}, kSteelDark), At({0, -kArmLength + 0.04f, 0})}},
-                "Arm");
-}
-MeshPtr Sleeve() { return Join({{Box({0.115f, 0.06f, 0.125f}, kTabard), At({0, -0.27f, 0})}}, "Sleeve"); }
-
-// The shield: a round face along the hand's -y, a gold rim, a star.
-MeshPtr ShieldMesh() {
-    const float y = -kShieldBeyondHand;
-    return Join({{MeshBuilder::Prism(8, kShieldRadius, kShieldThickness, kShieldFace), At({0, y, 0}, {0, 22.5f, 0})},
-                 {MeshBuilder::Prism(8, kShieldRadius + 0.03f, kShieldThickness * 0.6f, kGold), At({0, y + 0.02f, 0}, {0, 22.5f, 0})},
-                 {Box({0.14f, 0.03f, 0.14f}, kGold), At({0, y - kShieldThickness * 0.5f - 0.01f, 0}, {0, 45, 0})},
-                 {Box({0.06f, 0.05f, 0.06f}, kSteel), At({0, y - kShieldThickness * 0.5f - 0.02f, 0})}},
-                "Shield");
-}
+// ---- meshes, each in its bone's space (the wardrobe holds the body's and the shield's) ----
 MeshPtr SwordMesh() {
     return Join({{Box({0.05f, 0.08f, 0.05f}, kBelt), At({0, 0, 0})},
                  {Box({0.18f, 0.035f, 0.06f}, kGold), At({0, -0.055f, 0})},
@@ -278,7 +199,7 @@ KnightFigure BuildKnightFigure(GameObject& knight) {
     GameObject& shield = handL.CreateChild("Shield");
     shield.SetLayer(Layers::Player);
     shield.SetTag("Shield");
-    shield.AddComponent<MeshFilter>().mesh = ShieldMesh();
+    shield.AddComponent<MeshFilter>().mesh = KnightShieldSkins()[0];
     shield.AddComponent<MeshRenderer>().SetSharedMaterial(KnightDefaultMaterial());
     BoxCollider& shieldBox = shield.AddComponent<BoxCollider>();
     shieldBox.SetSize({kShieldRadius * 1.85f, kShieldThickness, kShieldRadius * 1.85f});
@@ -294,37 +215,28 @@ KnightFigure BuildKnightFigure(GameObject& knight) {
     sword.AddComponent<MeshRenderer>().SetSharedMaterial(KnightDefaultMaterial());
     f.sword = &sword.transform();
 
-    // The two skinned meshes the fever recolours: the armour and the cloth.
-    auto skin = [&](const char* name) -> SkinnedMeshRenderer& {
+    // The two skinned meshes the fever recolours, dressed in the first skin: the body at
+    // child 0, the head at child 1 (the skins put theirs there).
+    const std::vector<Transform*> rigBones{&hips.transform(), &legL.transform(), &legR.transform(), &chest.transform(),
+                                           &head.transform(), &armL.transform(), &armR.transform()};
+    auto skin = [&](const char* name, const SkinnedMeshPtr& mesh) -> SkinnedMeshRenderer& {
         GameObject& g = body.CreateChild(name);
         g.AddComponent<MeshFilter>();
         auto& s = g.AddComponent<SkinnedMeshRenderer>();
         s.SetSharedMaterial(KnightDefaultMaterial());
+        s.SetBones(rigBones);
+        if (Status st = s.SetSharedMesh(mesh); !st) Log::Error("Knight: {}", st.error());
         f.skins.push_back(&s);
         return s;
     };
-    SkinnedMeshRenderer& armour = skin("Armour");
-    armour.AddPart(Helmet(), head.transform());
-    armour.AddPart(Breastplate(), chest.transform());
-    armour.AddPart(Pelvis(), hips.transform());
-    armour.AddPart(Greave(), legL.transform());
-    armour.AddPart(Greave(), legR.transform());
-    armour.AddPart(Pauldron(), armL.transform());
-    armour.AddPart(Pauldron(), armR.transform());
-    SkinnedMeshRenderer& cloth = skin("Cloth");
-    cloth.AddPart(Plume(), head.transform());
-    cloth.AddPart(Tabard(), chest.transform());
-    cloth.AddPart(Belt(), hips.transform());
-    cloth.AddPart(Boot(), legL.transform());
-    cloth.AddPart(Boot(), legR.transform());
-    cloth.AddPart(Sleeve(), armL.transform());
-    cloth.AddPart(Sleeve(), armR.transform());
+    SkinnedMeshRenderer& bodySkin = skin("Body", KnightBodySkins()[0]);
+    SkinnedMeshRenderer& headSkin = skin("Head", KnightHeadSkins()[0]);
 
     Animator& animator = knight.AddComponent<Animator>();
     animator.SetController(KnightController());
     f.animator = &animator;
-    armour.Bake(true);
-    cloth.Bake(true);
+    bodySkin.Bake(true);
+    headSkin.Bake(true);
     return f;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The knight as a low-poly figure on bones: two skinned body meshes (armour and cloth)
+// The knight as a low-poly figure on bones: two skinned meshes (his body and his head)
 // that follow the rig, a sword in the right hand and a round shield on the left hand,
 // colliders and kinematic bone bodies joined as a ragdoll, his animator and clips, his
 // effects, the fever look and flame, and the arrow tutorial overlay.
@@ -27,7 +27,7 @@ enum class KnightBone { Hips, LegL, LegR, Chest, Head, ArmL, ArmR, Count };
 
 struct KnightFigure {
     GameObject* body = nullptr;             // child 0: the skinned meshes
-    std::vector<SkinnedMeshRenderer*> skins;  // children 0 and 1 of body: armour, cloth
+    std::vector<SkinnedMeshRenderer*> skins;  // children 0 and 1 of body: the body, the head
     GameObject* rig = nullptr;              // child 1
     Transform* ragdollRoot = nullptr;       // child 0 of the rig: the hips
     Transform* head = nullptr;              // the head's centre, where enemies aim

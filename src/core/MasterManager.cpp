@@ -94,6 +94,9 @@ void MasterManager::RemapReferences(const CloneMap& map) {
 
 void MasterManager::Awake() { m_bLobby = true; }
 
+GameObject* MasterManager::_PlayerObject() const { return m_player ? &m_player->gameObject() : nullptr; }
+Transform* MasterManager::_PlayerShield() const { return m_player ? m_player->m_shieldTransform.get() : nullptr; }
+
 void MasterManager::Start() {
     GameObject* player = GameObject::Find("Player");
     m_player = player ? player->GetComponent<Player>() : nullptr;

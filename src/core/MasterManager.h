@@ -39,6 +39,9 @@ public:
     Handle<Camera> gameCamera;  // what the GIF recorder films; scene data
 
     Player* _Player() const { return m_player.get(); }
+    // The knight's object and shield, for core code that does not reach stage/ (the skins).
+    GameObject* _PlayerObject() const;
+    Transform* _PlayerShield() const;
     ::GifRecorder* GifRecorder() const { return m_gifRecorder.get(); }
 
     // The stored challenge records (obscured store, key = the name); each setter saves and

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/MasterManager.h"
+#include "platform/base/Log.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/store/Prefs.h"
 
 namespace {
@@ -110,7 +113,48 @@ void SkinManager::SaveBoughtShieldList() {
 
 Routine SkinManager::RefreshSkin_Routine() {
     SetSkinInfo();
-    // Putting the selected meshes on the knight waits for the run controller and the
-    // knight's meshes.
-    co_return;
+    GameObject* obj = GameObject::Find("MasterManager");
+    Handle<MasterManager> master(obj ? obj->GetComponent<MasterManager>() : nullptr);
+    if (!master) {
+        Log::Error("SkinManager: no MasterManager on an object named \"MasterManager\"; the knight keeps his skins");
+        co_return;
+    }
+    // The run controller takes the knight at its start.
+    while (master && !master->_Player()) co_await NextFrame();
+    if (!master) {
+        // Its scene went while we waited; the next master scene's start dresses the knight.
+        Log::Warning("SkinManager: the run controller went before it had a knight; the skins wait for the next one");
+        co_return;
+    }
+    GameObject& knight = *master->_PlayerObject();
+    Transform* body = knight.transform().childCount() > 0 ? knight.transform().GetChild(0) : nullptr;
+    auto dress = [&](int child, const std::vector<SkinnedMeshPtr>& meshes, const char* what) {
+        const int skin = m_iSelectedSkin;
+        if (skin < 0 || static_cast<size_t>(skin) >= meshes.size()) {
+            Log::Error("SkinManager: helmet skin {} has no {} mesh ({} of them); the knight keeps his {}", skin, what,
+                       meshes.size(), what);
+            return;
+        }
+        Transform* t = body && body->childCount() > child ? body->GetChild(child) : nullptr;
+        auto* renderer = t ? t->gameObject().GetComponent<SkinnedMeshRenderer>() : nullptr;
+        if (!renderer) {
+            Log::Error("SkinManager: the knight has no skinned {} at child {} of his first child", what, child);
+            return;
+        }
+        if (Status s = renderer->SetSharedMesh(meshes[static_cast<size_t>(skin)]); !s)
+            Log::Error("SkinManager: helmet skin {} does not fit the knight's {}: {}", skin, what, s.error());
+    };
+    dress(0, m_mesh_bodies, "body");
+    dress(1, m_mesh_heads, "head");
+
+    const int shield = m_iSelectedShieldSkin;
+    Transform* shieldTransform = master->_PlayerShield();
+    auto* filter = shieldTransform ? shieldTransform->gameObject().GetComponent<MeshFilter>() : nullptr;
+    if (shield < 0 || static_cast<size_t>(shield) >= m_mesh_shields.size())
+        Log::Error("SkinManager: shield skin {} has no mesh ({} of them); the knight keeps his shield", shield,
+                   m_mesh_shields.size());
+    else if (!filter)
+        Log::Error("SkinManager: the knight's shield has no mesh filter to wear shield skin {}", shield);
+    else
+        filter->mesh = m_mesh_shields[static_cast<size_t>(shield)];
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 class SkinManager : public Singleton<SkinManager> {
 public:
@@ -26,8 +28,10 @@ public:
     void UnlockAllSkins();
     void UnlockObsoleteSkin(int iIdx);
 
-    // The knight's head, body and shield meshes per skin come with the knight's
-    // scene data; until then the routine only loads the state.
+    // Scene data, by skin index: what RefreshSkin puts on the knight.
+    std::vector<SkinnedMeshPtr> m_mesh_heads;
+    std::vector<SkinnedMeshPtr> m_mesh_bodies;
+    std::vector<MeshPtr> m_mesh_shields;
 
 private:
     void SetSkinInfo();

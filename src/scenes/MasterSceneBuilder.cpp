@@ -127,6 +127,7 @@ void BuildMasterScene(Scene& scene) {
     AddCameras(root);
     AddProjectileHolders(root);
     AddPlayer(scene);
+    AddSkinManager(scene);
     root.CreateChild("LevelGenerator").AddComponent<LevelGenerator>();  // loads the level scene beside this one
     GameObject& ui = root.CreateChild("UI");
     ui.AddComponent<Canvas>().sortingOrder = 0;

@@ -1,6 +1,8 @@
 #include "scenes/PlayerBuilder.h"
 
 #include "content/Knight.h"
+#include "content/KnightSkins.h"
+#include "core/SkinManager.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/FollowCamera.h"
 #include "platform/render/ParticleSystem.h"
@@ -71,6 +73,13 @@ GameObject& AddPlayer(Scene& scene) {
         break;
     }
     return knight;
+}
+
+void AddSkinManager(Scene& scene) {
+    SkinManager& skins = scene.CreateRoot("SkinManager").AddComponent<SkinManager>();
+    skins.m_mesh_heads = content::KnightHeadSkins();
+    skins.m_mesh_bodies = content::KnightBodySkins();
+    skins.m_mesh_shields = content::KnightShieldSkins();
 }
 
 }  // namespace scenes

@@ -7,9 +7,30 @@ void SkinnedMeshRenderer::AddPart(MeshPtr mesh, Transform& bone, const Matrix4& 
     m_seen.v.clear();  // the next bake must run
 }
 
+void SkinnedMeshRenderer::SetBones(const std::vector<Transform*>& bones) {
+    m_bones.clear();
+    for (Transform* b : bones) m_bones.push_back(b ? Handle<Transform>(*b) : Handle<Transform>());
+}
+
+Status SkinnedMeshRenderer::SetSharedMesh(SkinnedMeshPtr mesh) {
+    if (!mesh) return Status::Fail(fmt::format("no skinned mesh for {}", name()));
+    // Checked whole first: a mesh that does not fit must not leave half a figure.
+    for (const SkinnedMesh::Part& p : mesh->parts)
+        if (p.bone < 0 || static_cast<size_t>(p.bone) >= m_bones.size())
+            return Status::Fail(fmt::format("skinned mesh {} needs bone {}, but {} has {} bones", mesh->name, p.bone,
+                                            name(), m_bones.size()));
+    m_parts.clear();
+    for (const SkinnedMesh::Part& p : mesh->parts)
+        m_parts.push_back({p.mesh, m_bones[static_cast<size_t>(p.bone)], p.offset});
+    m_sharedMesh = std::move(mesh);
+    m_seen.v.clear();  // the next bake must run
+    return {};
+}
+
 void SkinnedMeshRenderer::RemapReferences(const CloneMap& map) {
     MeshRenderer::RemapReferences(map);
     for (Part& p : m_parts) p.bone = map.Remap(p.bone);
+    for (Handle<Transform>& b : m_bones) b = map.Remap(b);
 }
 
 void SkinnedMeshRenderer::OnEnable() {

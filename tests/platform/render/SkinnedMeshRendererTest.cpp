@@ -161,6 +161,64 @@ TEST_F(SkinnedMeshRendererTest, CopiesFollowTheirOwnBonesAndBakeTheirOwnMesh) {
     ExpectNear(BakedCenter(*f.skin, 0), {1, -1, 0});
 }
 
+// ---- shared skinned meshes ----
+
+// Two boxes, on bones 1 and 0 of whichever skeleton wears them.
+SkinnedMeshPtr Outfit(int boneOfFirst = 1) {
+    auto m = std::make_shared<SkinnedMesh>();
+    m->name = "Outfit";
+    m->parts.push_back({MeshBuilder::Box({0.2f, 0.2f, 0.2f}, Color(0, 0, 1)), boneOfFirst});
+    m->parts.push_back({MeshBuilder::Box({0.2f, 0.2f, 0.2f}, Color(0, 0, 1)), 0, glm::translate(Matrix4(1.0f), Vector3(0, 1, 0))});
+    return m;
+}
+
+TEST_F(SkinnedMeshRendererTest, ASharedMeshPutsItsPartsOnTheBonesItsIndicesName) {
+    Figure f = MakeFigure();
+    f.skin->SetBones({f.boneA, f.boneB});
+    const SkinnedMeshPtr outfit = Outfit();
+    ASSERT_TRUE(f.skin->SetSharedMesh(outfit).ok());
+    EXPECT_EQ(f.skin->sharedMesh(), outfit);
+    ASSERT_EQ(f.skin->parts().size(), 2u);  // the parts added by hand are replaced
+    EXPECT_EQ(f.skin->parts()[0].bone.get(), f.boneB);
+    EXPECT_EQ(f.skin->parts()[1].bone.get(), f.boneA);
+    Engine::RunFrames(1);
+    ExpectNear(BakedCenter(*f.skin, 0), {1, 1, 0});  // bone B, from the body at y 1
+    ExpectNear(BakedCenter(*f.skin, 1), {1, 0, 0});  // bone A and the part's offset
+}
+
+TEST_F(SkinnedMeshRendererTest, AMeshThatDoesNotFitTheSkeletonFailsAndChangesNothing) {
+    Figure f = MakeFigure();
+    f.skin->SetBones({f.boneA, f.boneB});
+    const SkinnedMeshPtr fits = Outfit();
+    ASSERT_TRUE(f.skin->SetSharedMesh(fits).ok());
+    const std::vector<SkinnedMeshRenderer::Part> before = f.skin->parts();
+    for (int bone : {2, -1}) {
+        SCOPED_TRACE(bone);
+        const Status s = f.skin->SetSharedMesh(Outfit(bone));
+        ASSERT_FALSE(s.ok());
+        EXPECT_NE(s.error().find("bone " + std::to_string(bone)), std::string::npos) << s.error();
+        EXPECT_EQ(f.skin->sharedMesh(), fits);
+        ASSERT_EQ(f.skin->parts().size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(f.skin->parts()[i].mesh, before[i].mesh);
+            EXPECT_EQ(f.skin->parts()[i].bone.get(), before[i].bone.get());
+        }
+    }
+    EXPECT_FALSE(f.skin->SetSharedMesh(nullptr).ok());
+    EXPECT_EQ(f.skin->sharedMesh(), fits);
+}
+
+TEST_F(SkinnedMeshRendererTest, ACopyWearsASharedMeshOnItsOwnBones) {
+    Figure f = MakeFigure();
+    f.skin->SetBones({f.boneA, f.boneB});
+    GameObject& copy = Object::Instantiate(*f.root);
+    auto* copySkin = copy.transform().Find("Body")->gameObject().GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(copySkin, nullptr);
+    ASSERT_TRUE(copySkin->SetSharedMesh(Outfit()).ok());
+    EXPECT_EQ(copySkin->parts()[0].bone.get(), copy.transform().Find("Rig/A/B"));
+    EXPECT_EQ(copySkin->parts()[1].bone.get(), copy.transform().Find("Rig/A"));
+}
+
 TEST_F(SkinnedMeshRendererTest, WithoutAMeshFilterItSaysSoOnce) {
     LogCapture log;
     GameObject& g = GameObject::Create("Lonely");
