@@ -238,19 +238,23 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
     }, 600));
     ASSERT_TRUE(LobbyReady());
     Master()->GameStart();
-    // On stage 1 a challenge opens with the pop-up lesson, which holds time still until confirmed.
-    ASSERT_TRUE(Engine::RunUntil([] {
-        GameObject* b = GameObject::Find("Root/UI/UIFX/InGame/Tutorial/Popup/Card/Confirm");
-        return b && b->activeInHierarchy();
-    }, 600));
-    Idle(0.5f);
-    ASSERT_TRUE(TapOnPanel(1, "Tutorial/Popup/Card/Confirm"));
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    // On stage 1 a challenge opens with the pop-up lesson, which holds time still until
+    // confirmed; every show of the in-game panel opens it, the one after a revive too.
+    auto confirmPopup = [] {
+        if (!Engine::RunUntil([] {
+                GameObject* b = GameObject::Find("Root/UI/UIFX/InGame/Tutorial/Popup/Card/Confirm");
+                return b && b->activeInHierarchy();
+            }, 600))
+            return false;
+        Idle(0.5f);
+        return TapOnPanel(1, "Tutorial/Popup/Card/Confirm") && Time::timeScale() == 1;
+    };
+    ASSERT_TRUE(confirmPopup());
     Outcome o = PlayOn(600);
     if (o == Outcome::Dead && Master()->MasterGameMode == 2) {
         Idle(0.2f);
         if (WaitPanel(MASTER_UI_PANEL::REVIVE) && TapOnPanel(2, "Card/VideoRevive") &&
-            WaitPanel(MASTER_UI_PANEL::REVIVE_AWAIT, 10) && AutoPlayer::TapElement("GoOnControl"))
+            WaitPanel(MASTER_UI_PANEL::REVIVE_AWAIT, 10) && AutoPlayer::TapElement("GoOnControl") && confirmPopup())
             o = PlayOn(600);
     }
     ASSERT_EQ(o, Outcome::Cleared);
