@@ -504,6 +504,9 @@ Routine Player::TutorialArrowDistanceCheck() {
         } else if (m_bTutorialArrowInRange && !bTimescaleChanged && PressHeld()) {
             bTimescaleChanged = true;
             Tweens::KillById("timeScale");
+            // The shield must come up at the release while time is still all but stopped:
+            // an arrow thrown from just above him would otherwise reach him first.
+            if (m_animator) m_animator->updateMode = AnimatorUpdateMode::UnscaledTime;
             if (CanvasGroup* g = overlay()) g->gameObject().SetActive(true);
             if (d > 3)
                 tweenScale(0, d * 0.125f);

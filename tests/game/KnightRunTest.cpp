@@ -217,6 +217,40 @@ TEST_F(KnightRunTest, HoldingThroughAnArrowOnTheLessonStageStopsTimeUntilTheRele
     EXPECT_FALSE(overlay->gameObject().activeInHierarchy());
 }
 
+// Right under the foothold an arrow leaves the hand already close: time stops at once,
+// and the release still raises the shield before the arrow gets to him.
+TEST_F(KnightRunTest, AnArrowThrownFromJustAboveIsStillTakenByTheShieldAfterTheStop) {
+    ASSERT_TRUE(BuildStage(2));
+    Player* k = player.Knight();
+    ASSERT_TRUE(AutoPlayer::TapElement("StartControl"));
+    for (int i = 0; i < 100 || !k->IsRoutineRunning("Control"); ++i) Frame(true);
+    for (float above : {2.2f, 2.5f}) {
+        SCOPED_TRACE(above);
+        // Thrown as a step begins: he rises into it.
+        while (k->m_bIsDash) Frame(true);
+        while (!k->m_bIsDash) Frame(true);
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        Enemy* enemy = mgr->m_listEnemyObjs[static_cast<size_t>(mgr->_CurrentEnemyIdx())]->GetComponent<Enemy>();
+        const Vector3 head = k->_HeadTransform()->position();
+        const Vector3 from = k->transform().position() + Vector3(0, above, 0);
+        GameObject& obj = ObjectPool::Spawn(*enemy->m_template_Projectile,
+                                            &GameObject::Find("Root/Objects/Projectiles/Flying")->transform(), from,
+                                            Quaternion(1, 0, 0, 0));
+        Projectile* arrow = obj.GetComponent<Projectile>();
+        obj.transform().LookAt(head);
+        arrow->Launch(enemy->m_fLessonProjectileSpeed * arrow->_Mass(), glm::normalize(head - from));
+        for (int i = 0; i < 10 && Time::timeScale() > 0; ++i) Frame(true);
+        ASSERT_FLOAT_EQ(Time::timeScale(), 0);
+        for (int i = 0; i < 60; ++i) Frame(true);
+        for (int i = 0; i < 2 * 60 && arrow->_IsFlying(); ++i) Frame(false);
+        EXPECT_EQ(arrow->transform().parent(), k->m_shieldTransform.get());
+        ASSERT_FALSE(k->_IsDead());
+        testinput::Idle(3.5f);
+        ASSERT_FLOAT_EQ(Time::timeScale(), 1);
+        Frame(true);
+    }
+}
+
 // Revived, then hit before the tap that goes on: the run ends in the game-over panel,
 // whose return takes him back to the lobby.
 TEST_F(KnightRunTest, AHitWhileTheReviveAwaitsTheTapEndsInTheGameOver) {
