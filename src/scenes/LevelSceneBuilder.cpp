@@ -54,11 +54,11 @@ struct EnemyTuning {
     const char* name;
     ENEMY_CATEGORY kind;
     float projectileSpeed;
-    // While the arrow lesson runs (stages 2 and 3): it slows time from 1 to 0 over
-    // d x 0.125 s once a throw is d < 4 units from the knight's feet, in which a throw
-    // covers about speed x d / 16; the body is hit about 1.8 units from the feet, and the
-    // shield needs a tenth of a second of game time to rise after the release. At 4 units
-    // a second time stops with about a unit to go: well over that tenth.
+    // While the arrow lesson runs (stages 2 and 3). Once a throw is d < 4 units from the
+    // knight's feet with the finger down, the lesson slows time from 1 to 0 over
+    // d x 0.125 s, in which the throw still covers speed x d / 16 (more while he steps up
+    // into it); it reaches his body about 1.8 units from his feet. At 4 units a second
+    // time stops with about a unit to go; at the usual speeds the throw arrives first.
     float lessonProjectileSpeed;
     float readyAnimSpeed;
     float deathXRotation;
