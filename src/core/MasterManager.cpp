@@ -263,8 +263,12 @@ void MasterManager::Clear() {
 void MasterManager::GameOver() {
     Sfx::Play("dead", 1);
     if (m_player) m_player->Dead();
-    if (!m_UIManager || m_UIManager->CurrentPanel() != MASTER_UI_PANEL::IN_GAME) return;
+    // A revived knight hit before he goes on has lost his run as well: left on the
+    // revive-await panel, he could neither go on nor go back.
+    const MASTER_UI_PANEL panel = m_UIManager ? m_UIManager->CurrentPanel() : MASTER_UI_PANEL::END;
+    if (panel != MASTER_UI_PANEL::IN_GAME && panel != MASTER_UI_PANEL::REVIVE_AWAIT) return;
     if (!MasterIsActive()) return;
+    m_bLobby = false;  // no start until the return to the lobby is over
     Log::Info("Game over at level {}", m_player ? m_player->m_iCurrentCastleIdx : -1);
     m_bCleared = false;
     // The enemies stop throwing at a fallen knight, and a fall inside the first second

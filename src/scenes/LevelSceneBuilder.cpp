@@ -54,13 +54,19 @@ struct EnemyTuning {
     const char* name;
     ENEMY_CATEGORY kind;
     float projectileSpeed;
+    // While the arrow lesson runs (stages 2 and 3). Once a throw is d < 4 units from the
+    // knight's feet with the finger down, the lesson slows time from 1 to 0 over
+    // d x 0.125 s, in which the throw still covers speed x d / 16 (more while he steps up
+    // into it); it reaches his body about 1.8 units from his feet. At 4 units a second
+    // time stops with about a unit to go; at the usual speeds the throw arrives first.
+    float lessonProjectileSpeed;
     float readyAnimSpeed;
     float deathXRotation;
 };
 const EnemyTuning kEnemies[] = {
-    {"Archer", ENEMY_CATEGORY::ARCHER, 14.0f, 1.0f, -80.0f},
-    {"Bulky", ENEMY_CATEGORY::BULKY, 9.0f, 0.8f, -75.0f},
-    {"Cannon", ENEMY_CATEGORY::CANNON, 11.0f, 0.9f, -70.0f},
+    {"Archer", ENEMY_CATEGORY::ARCHER, 14.0f, 4.0f, 1.0f, -80.0f},
+    {"Bulky", ENEMY_CATEGORY::BULKY, 9.0f, 4.0f, 0.8f, -75.0f},
+    {"Cannon", ENEMY_CATEGORY::CANNON, 11.0f, 4.0f, 0.9f, -70.0f},
 };
 const STAGE_CATEGORY kLooks[] = {STAGE_CATEGORY::NORMAL, STAGE_CATEGORY::RARE, STAGE_CATEGORY::EPIC};
 
@@ -201,6 +207,7 @@ void FillEnemyFactory(EnemyFactory& f) {
         enemy.m_handAnchor = rig.hand;
         enemy.m_headMesh = rig.headMesh;
         enemy.m_fProjectileSpeed = e.projectileSpeed;
+        enemy.m_fLessonProjectileSpeed = e.lessonProjectileSpeed;
         enemy.m_fReadyAnimSpeed = e.readyAnimSpeed;
         enemy.m_deathXRotation = e.deathXRotation;
         t.AddComponent<Animator>().SetController(content::EnemyAnimator(e.kind));

@@ -161,7 +161,9 @@ void Enemy::Fire() {
     projectile->Set_Category(category);
     const Vector3 to = target - obj.transform().position();
     const float len = glm::length(to);
-    projectile->Launch(m_fProjectileSpeed * projectile->_Mass(), len > 1e-6f ? to / len : Vector3(0, -1, 0));
+    const bool lesson = m_fLessonProjectileSpeed > 0 && m_player && m_player->_IsArrowLesson();
+    const float speed = lesson ? m_fLessonProjectileSpeed : m_fProjectileSpeed;
+    projectile->Launch(speed * projectile->_Mass(), len > 1e-6f ? to / len : Vector3(0, -1, 0));
 }
 
 void Enemy::StopAttack() {

@@ -23,6 +23,10 @@ public:
     Handle<Transform> m_headMesh;
     float m_deathXRotation = 0;
     float m_fProjectileSpeed = 0;
+    // Launch speed while the knight's arrow lesson runs (0: the usual speed). The lesson
+    // slows time to a stop over half a second as a throw comes within 4 units; a throw
+    // must not cover that distance in the meantime.
+    float m_fLessonProjectileSpeed = 0;
     float m_fReadyAnimSpeed = 1;
 
     // Run time.

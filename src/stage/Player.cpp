@@ -57,6 +57,7 @@ void Player::RemapReferences(const CloneMap& map) {
 
 // 1. Start-up.
 void Player::Awake() {
+    Answer("ShieldOn", &Player::ShieldOn);  // sent by the start clip as the shield first goes up
     m_originPos = transform().position();
     m_originRot = transform().rotation();
     Transform* rig = transform().GetChild(1);
@@ -465,6 +466,14 @@ Routine Player::TutorialArrowDistanceCheck() {
             .SetId("timeScale");
     };
     Handle<GameObject> flyingHolder;  // found once, not searched for every frame
+    // However the lesson ends (a new stage, a stop), the flag must not outlive it: it would
+    // keep the knight from ever climbing again.
+    struct RangeFlagReset {
+        Handle<Player> knight;
+        ~RangeFlagReset() {
+            if (knight) knight->m_bTutorialArrowInRange = false;
+        }
+    } rangeFlagReset{Handle<Player>(this)};
     for (;;) {
         GameMgr* gMgr = GameMgr::getInstance();
         int stage = gMgr ? gMgr->_CurrentStage() : 0;
@@ -495,6 +504,9 @@ Routine Player::TutorialArrowDistanceCheck() {
         } else if (m_bTutorialArrowInRange && !bTimescaleChanged && PressHeld()) {
             bTimescaleChanged = true;
             Tweens::KillById("timeScale");
+            // The shield must come up at the release while time is still all but stopped:
+            // an arrow thrown from just above him would otherwise reach him first.
+            if (m_animator) m_animator->updateMode = AnimatorUpdateMode::UnscaledTime;
             if (CanvasGroup* g = overlay()) g->gameObject().SetActive(true);
             if (d > 3)
                 tweenScale(0, d * 0.125f);

@@ -74,6 +74,8 @@ public:
     bool _IsKilledAtLeastOneEnemy() const { return m_bIsKilledAtLeastOneEnemy; }
     bool _IsRevived() const { return m_bIsRevived; }
     float _FeverFuel() const { return m_fFever; }
+    // The arrow lesson of stages 2 and 3 is running: its enemies throw slowly enough for it.
+    bool _IsArrowLesson() const { return IsRoutineRunning("TutorialArrowDistanceCheck"); }
 
     void GameStart(bool bFootHoldStart);
     void KillEnemy(GameObject& objEnemy, bool bLastOne);

@@ -63,6 +63,7 @@ public:
     float freshAlert = 0.55f;  // a sign this faint means the whole wait is still ahead
     float trapLookAhead = 0.6f;
     float trapMargin = 0.2f;
+    float cannonKnockBack = 3.0f;  // how far a blocked cannon ball sinks him
 
     Player* Knight() const {
         if (!m_knight) {
@@ -188,6 +189,12 @@ public:
                     m_inSpearBand = true;  // inside: out of it as fast as he can
                     continue;
                 }
+                // Just past it under a cannon: a blocked ball would sink him back into it
+                // and stun him there, so on out of its reach as well.
+                if (body.lo.y > hi && body.lo.y - cannonKnockBack <= hi && Thrower() == ENEMY_CATEGORY::CANNON) {
+                    m_overSpear = true;
+                    continue;
+                }
                 // A step already begun still lifts him by a whole step (longer in fever).
                 const float reach = spearLook + StepRise();
                 if (body.lo.y > hi || body.hi.y + reach < lo) continue;  // past it, or not near yet
@@ -242,13 +249,16 @@ public:
         return sr && sr->transform().localScale().x > 0.01f ? sr->color.a : 0.0f;
     }
     // The enemy above throws barrels or cannon balls (its figure shows which).
-    bool HeavyThrower() const {
+    bool HeavyThrower() const { return Thrower() != ENEMY_CATEGORY::ARCHER; }
+    // What the enemy above throws (an archer when there is none).
+    ENEMY_CATEGORY Thrower() const {
         LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        if (!mgr) return false;
+        if (!mgr) return ENEMY_CATEGORY::ARCHER;
         const int i = mgr->_CurrentEnemyIdx();
-        if (i < 0 || i >= static_cast<int>(mgr->m_listEnemyObjs.size()) || !mgr->m_listEnemyObjs[static_cast<size_t>(i)]) return false;
+        if (i < 0 || i >= static_cast<int>(mgr->m_listEnemyObjs.size()) || !mgr->m_listEnemyObjs[static_cast<size_t>(i)])
+            return ENEMY_CATEGORY::ARCHER;
         auto* e = mgr->m_listEnemyObjs[static_cast<size_t>(i)]->GetComponent<Enemy>();
-        return e && e->m_enemyData && e->m_enemyData->m_category != ENEMY_CATEGORY::ARCHER;
+        return e && e->m_enemyData ? e->m_enemyData->m_category : ENEMY_CATEGORY::ARCHER;
     }
 
     // Whether the finger should be down this frame.
@@ -257,9 +267,12 @@ public:
         if (!k || k->_IsDead()) return false;
         const bool imminent = ThrowImminent();
         m_inSpearBand = false;
+        m_overSpear = false;
         const bool trap = TrapInTheWay();
         // Inside a spear's band nothing matters more than getting out of it.
         if (m_inSpearBand && !trap) return true;
+        // Just over one, only a throw that is really on its way is waited for.
+        if (m_overSpear && !trap && !ThreatComing()) return true;
         // A throw on its way: the guard is up in a tenth of a second.
         if (ThreatComing() || imminent) return false;
         return !trap;
@@ -312,6 +325,7 @@ private:
     bool m_alertHigh = false;
     float m_thrownAt = -100;
     bool m_inSpearBand = false;
+    bool m_overSpear = false;
 };
 
 }  // namespace autoplay

@@ -693,6 +693,30 @@ TEST_F(PlayerTest, OnlyArrowsStillFlyingCountAsInRange) {
     }
 }
 
+// The lesson ends with its stage; an arrow it saw close must not keep the knight from
+// climbing on the next one.
+TEST_F(PlayerTest, TheArrowInRangeEndsWithTheLesson) {
+    for (int next : {4, 1}) {
+        SCOPED_TRACE(next);
+        Restart();
+        GameMgr::getInstance()->SetStage(2);
+        StartClimb();
+        Player& p = Knight();
+        Arrow(p.transform().position() + Vector3(0, 2.5f, 0));
+        Touch(false);
+        ASSERT_TRUE(p.m_bTutorialArrowInRange);
+        GameMgr::getInstance()->SetStage(next);
+        Touch(false);
+        EXPECT_FALSE(p.IsRoutineRunning("TutorialArrowDistanceCheck"));
+        EXPECT_FALSE(p.m_bTutorialArrowInRange);
+        const float y0 = Y();
+        Touch(true);
+        Touch(false);
+        RunFor(0.3f);
+        EXPECT_GT(Y(), y0 + 0.4f) << "the arrow is still there, but no lesson holds him";
+    }
+}
+
 TEST_F(PlayerTest, HoldingAsAnArrowNearsFreezesTimeInRealTimeAndTheReleaseThawsIt) {
     GameMgr::getInstance()->SetStage(2);
     StartClimb();

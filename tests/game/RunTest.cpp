@@ -239,6 +239,17 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
     ASSERT_TRUE(LobbyReady());
     ASSERT_TRUE(TapOnPanel(0, "TovikCorner/TovikButton"));
     ASSERT_TRUE(WaitPanel(static_cast<MASTER_UI_PANEL>(17)));
+    // A challenge may open with the pop-up lesson, which holds time still until confirmed;
+    // every show of the in-game panel opens it, the one after a revive too.
+    auto confirmPopup = [] {
+        if (!Engine::RunUntil([] {
+                GameObject* b = GameObject::Find("Root/UI/UIFX/InGame/Tutorial/Popup/Card/Confirm");
+                return b && b->activeInHierarchy();
+            }, 90))
+            return true;  // not shown on this start
+        Idle(0.5f);
+        return TapOnPanel(1, "Tutorial/Popup/Card/Confirm") && Time::timeScale() == 1;
+    };
     Outcome o = Outcome::TimedOut;
     for (int attempt = 0; attempt < 3 && o != Outcome::Cleared; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -252,16 +263,7 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
         ASSERT_TRUE(TapOnPanel(17, "Card/StartButton"));
         ASSERT_EQ(Master()->MasterGameMode, 2);
         ASSERT_FALSE(Master()->m_bLobby);
-        // A first challenge may open with the pop-up lesson, which holds time still until confirmed.
-        const bool popup = Engine::RunUntil([] {
-            GameObject* b = GameObject::Find("Root/UI/UIFX/InGame/Tutorial/Popup/Card/Confirm");
-            return b && b->activeInHierarchy();
-        }, 90);
-        if (popup) {
-            Idle(0.5f);
-            ASSERT_TRUE(TapOnPanel(1, "Tutorial/Popup/Card/Confirm"));
-        }
-        EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+        ASSERT_TRUE(confirmPopup());
         o = PlayOn(600);
         if (o == Outcome::Dead) {
             Idle(0.2f);
@@ -270,6 +272,7 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
                 ASSERT_TRUE(TapOnPanel(2, "Card/VideoRevive"));
                 ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::REVIVE_AWAIT, 10));
                 ASSERT_TRUE(AutoPlayer::TapElement("GoOnControl"));
+                ASSERT_TRUE(confirmPopup());
                 o = PlayOn(600);
             }
         }
