@@ -288,6 +288,18 @@ void MasterManager::GameOver() {
         m_UIManager->ChangePanel(MASTER_UI_PANEL::REVIVE);
         return;
     }
+    ShowGameOver();
+}
+
+void MasterManager::DeclineRevive() {
+    if (!m_UIManager || m_UIManager->CurrentPanel() != MASTER_UI_PANEL::REVIVE) {
+        Log::Info("DeclineRevive: the revive offer is not up; nothing changes");
+        return;
+    }
+    ShowGameOver();
+}
+
+void MasterManager::ShowGameOver() {
     m_UIManager->ChangePanel(MASTER_UI_PANEL::GAMEOVER);
     std::weak_ptr<::GifRecorder> rec = m_gifRecorder;
     Mobile::DelayedCall(1.0f, [rec] {

@@ -63,6 +63,9 @@ public:
     void Clear();
     void GameOver();
     void Revive();
+    // The revive offer declined (its skip) or run out (its countdown): the game over, as
+    // a fall without the offer has it. Nothing once the offer is gone.
+    void DeclineRevive();
     void ReturnLobby();
     void ReturnLobbyGameOver();
     void UIButtonSound(bool bBack);
@@ -83,6 +86,8 @@ private:
     void InitGifRecorder();
     Routine GameStartRoutine();
     Routine ReturnLobbyRoutine();
+    // The end of a lost run: the game-over panel, the recording paused 1 s later, the fail event.
+    void ShowGameOver();
     // The analytics name and index of this run: "stage" and the stage, or "tovik"/"tovik-hell" and the mode.
     void RunEventName(std::string& name, int& index) const;
 };

@@ -177,7 +177,7 @@ void BuildRevivePanel(GameObject& panel) {
     skipObj.AddComponent<Image>().color = Color::Clear();  // the whole rectangle takes the press
     Button& skip = skipObj.AddComponent<Button>();
     skip.transition = Selectable::Transition::Scale;
-    skip.onClick.Subscribe(CallMaster(&MasterManager::ReturnLobbyGameOver, "Revive skip"));
+    skip.onClick.Subscribe(CallMaster(&MasterManager::DeclineRevive, "Revive skip"));
     GameObject& skipLabel = UI::CreateElement(skipObj, "Label");
     skipLabel.GetComponent<RectTransform>()->Stretch();
     Text& skipText = S::Label(skipLabel, "不用了，谢谢", kButtonTextSize, UINoThanks::kTextColor);

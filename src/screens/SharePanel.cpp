@@ -69,6 +69,10 @@ void SharePanel::Unlock() {
 }
 
 void SharePanel::OnShareGifFileClick() {
+    // One share at a time, as the clear panel's: a second press (a double tap, or one in
+    // the moment between the upload's end and its sheet) would open a second sheet or
+    // start a second upload.
+    if (m_bSharing) return;
     if (!shareUrl.empty()) {
         ShareGif();
         return;
@@ -81,19 +85,23 @@ void SharePanel::OnShareGifFileClick() {
         Mobile::ShowMessage("分享", "没有可以分享的录像");
         return;
     }
+    m_bSharing = true;
     Lock();
     m_saveTake = rec->take();
     Handle<SharePanel> self(this);
     Result<int> save = rec->Save({.done =
                                       [self](const GifSaveResult& r) {
                                           if (!self || r.ok) return;  // a saved file goes on through fileSaved
+                                          Log::Warning("SharePanel: the GIF was not saved: {}", r.error);
                                           self->Unlock();
+                                          self->m_bSharing = false;
                                           Mobile::ShowMessage("分享", "GIF保存失败,请再试一次");
                                       },
                                   .owner = LifeToken()});
     if (!save) {
         Log::Error("SharePanel: {}", save.error());
         Unlock();
+        m_bSharing = false;
         Mobile::ShowMessage("分享", "没有可以分享的录像");
     }
 }
@@ -119,6 +127,7 @@ void SharePanel::OnUploadComplete(bool success, const std::string& url) {
         kFailDialogDelay,
         [this, success, url] {
             if (!success) {
+                m_bSharing = false;
                 Mobile::ShowMessage("上传失败", "GIF上传失败请检查网络");
                 return;
             }
@@ -130,8 +139,11 @@ void SharePanel::OnUploadComplete(bool success, const std::string& url) {
 }
 
 void SharePanel::ShareGif() {
+    m_bSharing = true;
+    Handle<SharePanel> self(this);
     Mobile::Share({.text = kShareText, .url = shareUrl, .image = nullptr},
-                  [](Mobile::ShareResult r) {
+                  [self](Mobile::ShareResult r) {
+                      if (self) self->m_bSharing = false;
                       Analytics::SocialShare("failed-gif");
                       Mobile::ShowMessage("分享", r == Mobile::ShareResult::Success ? "分享成功" : "分享失败");
                   },

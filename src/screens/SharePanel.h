@@ -24,6 +24,9 @@ public:
 
     // Whether this panel holds the screen lock (a save or an upload is under way).
     bool busy() const { return m_busy; }
+    // Whether a share is under way: from the press to the share sheet's answer (or to the
+    // failure's dialog). Presses in between do nothing.
+    bool sharing() const { return m_bSharing; }
 
     void RemapReferences(const CloneMap& map) override;
 
@@ -43,6 +46,7 @@ private:
     GifRecorder* m_subscribedTo = nullptr;
     std::weak_ptr<const void> m_subscribedLife;
     bool m_busy = false;
+    bool m_bSharing = false;
     int m_shareTake = -1;  // the recorder's take that shareUrl shows
     int m_saveTake = -1;   // the take being saved and uploaded
 };

@@ -1,9 +1,9 @@
 #include "screens/UIRevivePanel.h"
 
+#include "core/MasterManager.h"
 #include "platform/base/Log.h"
 #include "platform/render/Skeleton2D.h"
 #include "platform/ui/UI.h"
-#include "screens/MasterUIManager.h"
 
 void UIRevivePanel::OnEnable() {
     StartCoroutine("AngelShieldAnimation", AngelShieldAnimation());
@@ -32,11 +32,11 @@ Routine UIRevivePanel::ReviveTimer() {
         left -= Time::deltaTime();
         co_await NextFrame();
     }
-    GameObject* uiObj = GameObject::Find("UI");
-    MasterUIManager* ui = uiObj ? uiObj->GetComponent<MasterUIManager>() : nullptr;
-    if (!ui) {
-        Log::Error("Revive panel: no MasterUIManager on \"UI\" to show the game over");
+    // The same end as the skip: the game over of the run, which ignores an offer already gone.
+    MasterManager* master = MasterManager::Find();
+    if (!master) {
+        Log::Error("Revive panel: no MasterManager on \"MasterManager\" to show the game over");
         co_return;
     }
-    ui->ChangePanel(MASTER_UI_PANEL::GAMEOVER);
+    master->DeclineRevive();
 }

@@ -286,7 +286,7 @@ TEST_F(EndPanelsTest, TheSkipControlTakesNoPressForThreeAndAHalfSecondsAndFadesI
     EXPECT_FLOAT_EQ(label->color.a, 0);
     Seconds(3.6f);
     testinput::Tap(testinput::Center(skip));
-    EXPECT_NE(UI()->CurrentPanel(), MASTER_UI_PANEL::REVIVE);  // back to the lobby
+    EXPECT_EQ(UI()->CurrentPanel(), MASTER_UI_PANEL::GAMEOVER);  // no thanks: the game over
 }
 
 TEST_F(EndPanelsTest, TokenCountsFollowTheAmount) {

@@ -548,6 +548,11 @@ TEST_F(MasterManagerTest, ALateReviveAnswerChangesNothing) {
         }
         EXPECT_TRUE(log.HasContaining(LogLevel::Log, "onVideoComplete"));  // the answer did come
         EXPECT_TRUE(log.At(LogLevel::Error).empty());
+        // The game the video covered goes on, whatever became of the scene that asked.
+        EXPECT_FALSE(Application::isPaused());
+        const double time = Time::time();
+        Seconds(0.5f);
+        EXPECT_NEAR(Time::time() - time, 0.5, 1e-3);
     }
 }
 

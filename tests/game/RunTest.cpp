@@ -178,9 +178,11 @@ TEST_F(RunTest, HoldingTheFingerDownUntilHitEndsInTheGameOver) {
     const int stage = GameMgr::getInstance()->_CurrentStage();
     Idle(0.1f);
     if (player.Knight()->_IsKilledAtLeastOneEnemy()) {
-        // After a kill the revive is offered first; no thanks.
+        // After a kill the revive is offered first; no thanks: the game over follows.
         ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::REVIVE));
         ASSERT_TRUE(TapOnPanel(2, "Card/Skip"));
+        ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::GAMEOVER));
+        ASSERT_TRUE(TapOnPanel(4, "Card/Return"));
     } else {
         ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::GAMEOVER));
         ASSERT_TRUE(TapOnPanel(4, "Card/Return"));
@@ -321,8 +323,8 @@ TEST_P(EveryLevelTest, TheAutoplayerClearsEachLevelAlone) {
             if (o != Outcome::Cleared) {
                 // Back to the lobby the way a player would.
                 Idle(0.5f);
-                if (Panel() == MASTER_UI_PANEL::REVIVE) TapOnPanel(2, "Card/Skip");
-                else if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) TapOnPanel(4, "Card/Return");
+                if (Panel() == MASTER_UI_PANEL::REVIVE) TapOnPanel(2, "Card/Skip");  // then the game over
+                if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) TapOnPanel(4, "Card/Return");
                 else Master()->ReturnLobbyGameOver();
             } else {
                 ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
@@ -356,10 +358,9 @@ TEST_F(RunTest, TheTutorialStagesAreClearedAsTheGameBuildsThem) {
             if (cleared) {
                 ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
                 ASSERT_TRUE(TapOnPanel(3, "Card/ClaimView/Claim"));
-            } else if (Panel() == MASTER_UI_PANEL::REVIVE) {
-                TapOnPanel(2, "Card/Skip");
-            } else if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) {
-                TapOnPanel(4, "Card/Return");
+            } else {
+                if (Panel() == MASTER_UI_PANEL::REVIVE) TapOnPanel(2, "Card/Skip");  // then the game over
+                if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) TapOnPanel(4, "Card/Return");
             }
             ASSERT_TRUE(LobbyReady());
         }

@@ -12,6 +12,7 @@
 #include "platform/net/NetPeers.h"
 
 #include "BuiltGameFixture.h"
+#include "InputDriver.h"
 #include "core/MasterManager.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/app/App.h"
@@ -264,6 +265,80 @@ TEST_F(SharePanelTest, LaterRunsRecordingIsNotSharedWithTheEarlierAddress) {
     ASSERT_TRUE(RunUntil([] { return Mobile::SharedItems().size() == 2; }));
     EXPECT_NE(Mobile::SharedItems()[1].url, Mobile::SharedItems()[0].url);
     EXPECT_EQ(Received(), 2);
+}
+
+// A tap on the share button as the player gives it, through the UI's input.
+void TapShare(SharePanel& panel) {
+    Transform* b = panel.transform().Find("ShareGifButton");
+    ASSERT_NE(b, nullptr);
+    testinput::Tap(testinput::Center(b->gameObject()));
+}
+
+// One share at a time, as the clear panel's: a double tap on a kept address opens one sheet,
+// and a tap in the moment between the upload's end (the screen unlocked) and its sheet
+// starts no second upload.
+TEST_F(SharePanelTest, ATapWhileAShareIsUnderWayStartsNothingMore) {
+    App::InstallFrameHooks();  // the UI's input
+    Settings::SetString("mobile.share_seconds", "0.3");
+    StartServer();
+    ToGameOver();
+    auto shareEvents = [] {
+        const std::string all = ReadAll(Analytics::File());
+        int n = 0;
+        for (size_t at = all.find("failed-gif"); at != std::string::npos; at = all.find("failed-gif", at + 1)) ++n;
+        return n;
+    };
+    TapShare(*panel);
+    ASSERT_TRUE(InputLock::locked());
+    ASSERT_TRUE(RunUntil([] { return !InputLock::locked(); }));
+    ASSERT_TRUE(Mobile::SharedItems().empty()) << "the sheet waits 0.1 s";
+    TapShare(*panel);  // the screen takes taps again, the sheet is not up yet
+    ASSERT_TRUE(RunUntil([] { return Mobile::IsDialogShown(); }));
+    Engine::RunFrames(30);
+    EXPECT_EQ(Mobile::SharedItems().size(), 1u);
+    EXPECT_EQ(Gifs().size(), 1u);
+    EXPECT_EQ(Received(), 1);
+    EXPECT_FALSE(Uploader::uploading());
+    EXPECT_EQ(shareEvents(), 1);
+    Mobile::AnswerDialog(true);
+
+    // The kept address, tapped twice in a row: one sheet, one event, one dialog.
+    TapShare(*panel);
+    TapShare(*panel);
+    EXPECT_EQ(Mobile::SharedItems().size(), 2u);
+    ASSERT_TRUE(RunUntil([] { return Mobile::IsDialogShown(); }));
+    Engine::RunFrames(60);
+    EXPECT_EQ(Mobile::SharedItems().size(), 2u);
+    EXPECT_EQ(shareEvents(), 2);
+    Mobile::AnswerDialog(true);
+    Engine::RunFrames(2);
+    EXPECT_FALSE(Mobile::IsDialogShown()) << "a second dialog waited under the first";
+    // Once the sheet has answered, the next tap shares again.
+    TapShare(*panel);
+    EXPECT_EQ(Mobile::SharedItems().size(), 3u);
+}
+
+// The save fails in its worker, after the press returned: the screen is unlocked, the
+// player told, and the next press tries again.
+TEST_F(SharePanelTest, TheLockGoesWhenTheSaveFailsLater) {
+    ToGameOver();
+    // The recordings' folder cannot be made: a file stands in its place.
+    std::ofstream(m_dataDir / "gifs") << "in the way";
+    Click();
+    EXPECT_TRUE(InputLock::locked()) << "the save started";
+    EXPECT_TRUE(panel->busy());
+    ASSERT_TRUE(RunUntil([] { return Mobile::IsDialogShown(); }));
+    EXPECT_FALSE(InputLock::locked());
+    EXPECT_FALSE(panel->busy());
+    EXPECT_FALSE(panel->sharing());
+    EXPECT_THAT(DialogTexts(), ::testing::Contains("GIF保存失败,请再试一次"));
+    EXPECT_TRUE(Mobile::SharedItems().empty());
+    Mobile::AnswerDialog(true);
+    fs::remove(m_dataDir / "gifs");
+    Click();
+    EXPECT_TRUE(panel->busy()) << "a second try saves again";
+    ASSERT_TRUE(RunUntil([] { return !InputLock::locked(); }));
+    EXPECT_EQ(Gifs().size(), 1u);
 }
 
 // The uploader alone: progress in order, the address built from the base and the name.

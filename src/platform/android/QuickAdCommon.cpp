@@ -40,7 +40,10 @@ std::string CountdownText(double left) {
     return fmt::format("{} 秒", static_cast<int>(std::ceil(std::max(0.0, left - kTimeSlack))));
 }
 
-// Plays in real time, whatever the time scale, and answers once when it ends.
+// Plays in real time, whatever the time scale, and answers once when it ends. The ad is
+// another activity over the game: the game stands still under it (as a phone pauses the
+// app an ad covers) from the start to the answer, and the video itself stands still while
+// the app is in the background.
 class StandInVideo : public Behaviour<StandInVideo> {
 public:
     double m_seconds = 2;
@@ -48,9 +51,12 @@ public:
     Handle<Text> m_countdown;
 
 protected:
+    void Awake() override { Application::SetPaused(Application::PauseReason::FullScreenAd, true); }
+    // However it goes (its end, a scene's teardown), the game does not stay paused.
+    void OnDestroy() override { Resume(); }
     void Update() override {
         if (m_done) return;
-        m_elapsed += Time::unscaledDeltaTime();
+        if (!Application::isPaused(Application::PauseReason::Background)) m_elapsed += Time::realDeltaTime();
         if (Text* t = m_countdown.get()) t->text = CountdownText(m_seconds - m_elapsed);
         if (m_elapsed + kTimeSlack < m_seconds) return;
         m_done = true;
@@ -60,15 +66,23 @@ protected:
             case VideoAnswer::Never: Log::Info("Stand-in video ended without an answer (android.video_answer)"); break;
         }
         Object::Destroy(gameObject());
+        // The answer runs later in this frame, before the game's clocks move again.
+        Resume();
     }
 
 private:
+    void Resume() {
+        if (m_resumed) return;
+        m_resumed = true;
+        Application::SetPaused(Application::PauseReason::FullScreenAd, false);
+    }
     static void Callback(const char* event) {
         PublisherLayer::Answer(PublisherLayer::kCallbackObject, "onCallbackAd",
                                fmt::format("{{\"callback\":\"{}\"}}", event), 0);
     }
     double m_elapsed = 0;
     bool m_done = false;
+    bool m_resumed = false;
 };
 
 Handle<GameObject>& Playing() {

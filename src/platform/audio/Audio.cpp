@@ -54,11 +54,14 @@ struct Server {
     std::vector<Voice> voices;
     std::deque<PlayRecord> record;
     float master = 1;
-    bool pausedAll = false;
+    bool pausedAll = false;  // the listener's pause
+    bool appHeld = false;    // the game's pause (Application::SetPaused): apart, so each comes back as it was
     double lastTime = 0;
     int nextSource = 1;
     int listeners = 0;
     bool warnedListeners = false;
+
+    bool AllHeld() const { return pausedAll || appHeld; }
 
     float Effective(const Voice& v) const {
         auto it = sources.find(v.source);
@@ -74,7 +77,7 @@ struct Server {
         lastTime = now;
         bool silent = backend->silent();
         std::erase_if(voices, [&](Voice& v) {
-            if (!v.paused && !pausedAll) v.elapsed += dt;
+            if (!v.paused && !AllHeld()) v.elapsed += dt;
             if (v.loop) return false;
             return silent ? v.elapsed >= v.clip->length() : backend->Finished(v.handle);
         });
@@ -85,7 +88,7 @@ struct Server {
     void Start(Voice v) {
         Advance();
         float volume = Effective(v);
-        bool held = v.paused || pausedAll;
+        bool held = v.paused || AllHeld();
         v.handle = backend->Start(v.clip, v.loop, volume, held);
         if (record.size() >= kMaxRecord) record.pop_front();
         record.push_back({v.clip->name, volume, v.source, Time::unscaledTime(), v.oneShot, v.loop});
@@ -108,9 +111,29 @@ struct Server {
 };
 
 // Never destroyed: components may go after static destruction has begun.
+void SetHold(bool Server::*hold, bool on);
+
 Server& S() {
-    static Server* s = new Server;
+    static Server* s = [] {
+        auto* server = new Server;
+        // A paused game is silent, as a phone's app in the background is.
+        server->appHeld = Application::isPaused();
+        Application::onPauseChanged().Subscribe([](bool held) { SetHold(&Server::appHeld, held); });
+        return server;
+    }();
     return *s;
+}
+
+// Sets one of the two holds; the voices hear only a change of the two together.
+void SetHold(bool Server::*hold, bool on) {
+    Server& s = S();
+    if (s.*hold == on) return;
+    s.Advance();
+    const bool before = s.AllHeld();
+    s.*hold = on;
+    if (s.AllHeld() == before) return;
+    for (auto& v : s.voices)
+        if (!v.paused) s.backend->SetPaused(v.handle, s.AllHeld());
 }
 
 }  // namespace
@@ -193,16 +216,11 @@ void SetMasterVolume(float volume) {
 
 float masterVolume() { return S().master; }
 
-void SetPaused(bool paused) {
-    Server& s = S();
-    if (s.pausedAll == paused) return;
-    s.Advance();
-    s.pausedAll = paused;
-    for (auto& v : s.voices)
-        if (!v.paused) s.backend->SetPaused(v.handle, paused);
-}
+void SetPaused(bool paused) { SetHold(&Server::pausedAll, paused); }
 
 bool paused() { return S().pausedAll; }
+
+bool heldForGamePause() { return S().appHeld; }
 
 std::vector<PlayRecord> Record() { return {S().record.begin(), S().record.end()}; }
 void ClearRecord() { S().record.clear(); }
@@ -212,7 +230,7 @@ std::vector<VoiceInfo> Voices() {
     s.Advance();
     std::vector<VoiceInfo> out;
     for (auto& v : s.voices)
-        out.push_back({v.clip->name, s.Effective(v), v.source, v.oneShot, v.loop, v.paused || s.pausedAll,
+        out.push_back({v.clip->name, s.Effective(v), v.source, v.oneShot, v.loop, v.paused || s.AllHeld(),
                        static_cast<float>(v.elapsed)});
     return out;
 }
@@ -272,7 +290,7 @@ void SetSourcePaused(int source, bool paused) {
     for (auto& v : s.voices) {
         if (v.source != source || v.paused == paused) continue;
         v.paused = paused;
-        if (!s.pausedAll) s.backend->SetPaused(v.handle, paused);
+        if (!s.AllHeld()) s.backend->SetPaused(v.handle, paused);
     }
 }
 

@@ -63,6 +63,9 @@ void SetMasterVolume(float volume);
 float masterVolume();
 void SetPaused(bool paused);
 bool paused();
+// The game's pause (Application::SetPaused) holds every sound too, apart from the pause
+// above, so that each lets go only of its own. It follows the engine by itself.
+bool heldForGamePause();
 
 // What played since Init (or ClearRecord), oldest first; the oldest are dropped past
 // a few thousand.

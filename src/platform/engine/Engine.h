@@ -94,7 +94,9 @@ inline constexpr float kFixedDeltaTime = 0.02f;
 // deltaTime many times a frame.
 struct State {
     double time = 0, unscaledTime = 0, fixedTime = 0;
+    double realTime = 0;  // goes on while the game is paused (Application::SetPaused)
     float delta = 0, unscaledDelta = 0, timeScale = 1;
+    float realDelta = 0;
     int frame = 0;
     bool inFixed = false;
 };
@@ -110,7 +112,10 @@ inline float time() {
     return static_cast<float>(s.inFixed ? s.fixedTime : s.time);
 }
 inline float unscaledTime() { return static_cast<float>(detail::g_state.unscaledTime); }
-inline float realtimeSinceStartup() { return static_cast<float>(detail::g_state.unscaledTime); }
+// Real seconds of frames since start, pauses included: for what lives beside the game
+// (an ad over it), not for the game itself.
+inline float realtimeSinceStartup() { return static_cast<float>(detail::g_state.realTime); }
+inline float realDeltaTime() { return detail::g_state.realDelta; }
 inline float fixedDeltaTime() { return kFixedDeltaTime; }
 inline float fixedTime() { return static_cast<float>(detail::g_state.fixedTime); }
 inline float timeScale() { return detail::g_state.timeScale; }
@@ -132,6 +137,24 @@ void SetTargetFrameRate(int fps);
 void Quit();
 bool quitRequested();
 bool isQuitting();
+
+// The game's pause, as a phone pauses an app that is not in front: the game's clocks
+// (scaled and unscaled time, fixed steps, every wait, delayed call, tween and animation)
+// stand still while frames still run and draw. The time scale is not touched, so the one
+// in force comes back as it was. Each reason holds once (a second hold of the same reason
+// is nothing); the game goes on when no reason is left. The first hold and the last
+// release raise onPauseChanged (modules, e.g. audio) and then OnApplicationPause on every
+// component (not once the quit callbacks ran).
+enum class PauseReason : unsigned {
+    Background = 1u << 0,    // the window is minimised (a phone: the app went to the background)
+    FullScreenAd = 1u << 1,  // a full-screen ad covers the game
+};
+void SetPaused(PauseReason why, bool paused);
+bool isPaused();
+bool isPaused(PauseReason why);
+// Survives resets. An engine reset ends every hold and raises false here (no component
+// callbacks: the world is gone).
+Event<bool>& onPauseChanged();
 }  // namespace Application
 
 namespace Engine {

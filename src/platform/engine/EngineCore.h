@@ -81,8 +81,10 @@ public:
     double& time = clock.time;
     double& unscaledTime = clock.unscaledTime;
     double& fixedTime = clock.fixedTime;
+    double& realTime = clock.realTime;
     float& delta = clock.delta;
     float& unscaledDelta = clock.unscaledDelta;
+    float& realDelta = clock.realDelta;
     float& timeScale = clock.timeScale;
     int& frame = clock.frame;
     bool& inFixed = clock.inFixed;
@@ -105,6 +107,8 @@ public:
     int hookDepth = 0;  // slots running now: removal only marks
     bool hookHoles = false;
     Event<> onReset;  // survives resets
+    unsigned pauseHolds = 0;  // Application::PauseReason bits
+    Event<bool> onPauseChanged;  // survives resets
     bool resetting = false;
 
     static constexpr float kFixedDelta = Time::kFixedDeltaTime;
@@ -224,6 +228,7 @@ public:
     }
 
     void SendPause(bool paused);
+    void SetPaused(unsigned reason, bool paused);
     void SendQuit();
     void Shutdown();
 

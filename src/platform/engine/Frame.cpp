@@ -73,6 +73,9 @@ bool EngineCore::RemoveHook(int id) {
 void EngineCore::Frame(float unscaled) {
     if (unscaled < 0) unscaled = 0;
     frame++;
+    realDelta = unscaled;
+    realTime += unscaled;
+    if (pauseHolds) unscaled = 0;  // paused: the game's clocks stand, the frame still runs
     unscaledDelta = unscaled;
     unscaledTime += unscaled;
     delta = std::min(unscaled, kMaxDelta) * timeScale;
@@ -114,6 +117,10 @@ void EngineCore::Reset() {
         onReset.Invoke();
         resetting = false;
     }
+    if (pauseHolds) {
+        pauseHolds = 0;
+        onPauseChanged.Invoke(false);
+    }
     Routines::Clear();
     // No callbacks: this is a teardown of the whole world, not a scene change.
     auto wipe = [&](Scene& s) {
@@ -141,8 +148,8 @@ void EngineCore::Reset() {
     destroyComponents.clear();
     timedDestroys.clear();
     delayed.clear();
-    time = unscaledTime = fixedTime = accumulator = 0;
-    delta = unscaledDelta = 0;
+    time = unscaledTime = fixedTime = realTime = accumulator = 0;
+    delta = unscaledDelta = realDelta = 0;
     timeScale = 1;
     frame = 0;
     inFixed = false;
@@ -159,6 +166,15 @@ void EngineCore::Reset() {
 
 void EngineCore::SendPause(bool paused) {
     ForEachAwake([&](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void EngineCore::SetPaused(unsigned reason, bool paused) {
+    const bool was = pauseHolds != 0;
+    pauseHolds = paused ? pauseHolds | reason : pauseHolds & ~reason;
+    const bool now = pauseHolds != 0;
+    if (was == now) return;
+    onPauseChanged.Invoke(now);
+    if (!quitting) SendPause(now);
 }
 
 void EngineCore::SendQuit() {

@@ -71,4 +71,8 @@ void SetTargetFrameRate(int fps) { E().targetFrameRate = fps; }
 void Quit() { E().quitRequested = true; }
 bool quitRequested() { return E().quitRequested; }
 bool isQuitting() { return E().quitting; }
+void SetPaused(PauseReason why, bool paused) { E().SetPaused(static_cast<unsigned>(why), paused); }
+bool isPaused() { return E().pauseHolds != 0; }
+bool isPaused(PauseReason why) { return (E().pauseHolds & static_cast<unsigned>(why)) != 0; }
+Event<bool>& onPauseChanged() { return E().onPauseChanged; }
 }  // namespace Application

@@ -955,9 +955,12 @@ bool RenderContext::PumpEvents() {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
-                // A minimized window is the desktop's form of the app going to the background.
-                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::SendApplicationPause(true);
-                if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::SendApplicationPause(false);
+                // A minimised window is the desktop's form of the app going to the background:
+                // the game stands still, as a phone freezes it. It comes back restored or maximised.
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    Application::SetPaused(Application::PauseReason::Background, true);
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    Application::SetPaused(Application::PauseReason::Background, false);
                 break;
             case SDL_MOUSEMOTION: Input::FeedPointerPosition(toCanvas(ev.motion.x, ev.motion.y)); break;
             case SDL_MOUSEBUTTONDOWN:

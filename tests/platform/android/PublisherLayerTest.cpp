@@ -30,12 +30,16 @@ using Strings = std::vector<std::string>;
 class Receiver : public Behaviour<Receiver> {
 public:
     std::vector<std::pair<std::string, std::string>> got;
+    std::vector<double> gameTimes;  // the game's time at each answer
 
 protected:
     void Awake() override {
         for (const char* m : {"onCallbackAd", "AppraiseCompleteCallback"}) {
             std::string method = m;
-            Answer(method, [this, method](const MessageArg& a) { got.emplace_back(method, std::get<std::string>(a)); });
+            Answer(method, [this, method](const MessageArg& a) {
+                got.emplace_back(method, std::get<std::string>(a));
+                gameTimes.push_back(Time::time());
+            });
         }
     }
 };
@@ -188,6 +192,62 @@ TEST_F(PublisherLayerTest, AReceiverGoneBeforeTheAnswerIsNeverCalled) {
     LogCapture log;
     Seconds(1.5f);
     EXPECT_EQ(log.Count(LogLevel::Warning, {"no object", PublisherLayer::kCallbackObject}), 1);
+}
+
+// The ad covers the game as a phone's ad activity does: the game stands still from the
+// request to the answer, which comes before the game's clocks move again.
+TEST_F(PublisherLayerTest, TheGameStandsStillUnderTheVideoUntilItsAnswer) {
+    using Application::PauseReason;
+    for (const char* answer : {"complete", "never"}) {
+        SCOPED_TRACE(answer);
+        m_receiver->got.clear();
+        m_receiver->gameTimes.clear();
+        Settings::SetString("android.video_answer", answer);
+        Settings::SetInt("android.video_seconds", 2);
+        Engine::RunFrames(1);
+        const double time = Time::time();
+        QuickAdCommon::showVideo("");
+        EXPECT_TRUE(Application::isPaused(PauseReason::FullScreenAd));
+        Seconds(1.9f);
+        EXPECT_EQ(Time::time(), time);
+        Seconds(0.2f);
+        EXPECT_FALSE(QuickAdCommon::isVideoPlaying());
+        EXPECT_FALSE(Application::isPaused());
+        if (std::string(answer) == "complete") EXPECT_EQ(m_receiver->gameTimes, std::vector<double>{time}) << "answered before the game went on";
+        else EXPECT_TRUE(m_receiver->gameTimes.empty());
+        Seconds(1);
+        EXPECT_NEAR(Time::time() - time, 1.1, 0.02);  // the 0.1 s after the end, then 1 s
+    }
+}
+
+TEST_F(PublisherLayerTest, AVideoThatGoesBeforeItsEndDoesNotLeaveTheGamePaused) {
+    QuickAdCommon::showVideo("");
+    ASSERT_TRUE(Application::isPaused());
+    Object::Destroy(*GameObject::Find("AndroidVideoAd"));
+    Engine::RunFrames(1);
+    EXPECT_FALSE(Application::isPaused());
+    EXPECT_FALSE(QuickAdCommon::isVideoPlaying());
+}
+
+// The app in the background holds the video too; coming back, the video goes on where it
+// stood and the game waits for its answer.
+TEST_F(PublisherLayerTest, TheVideoStandsWhileTheAppIsInTheBackground) {
+    using Application::PauseReason;
+    Settings::SetInt("android.video_seconds", 3);
+    QuickAdCommon::showVideo("");
+    Seconds(1);
+    EXPECT_EQ(Countdown()->text, "2 秒");
+    Application::SetPaused(PauseReason::Background, true);
+    Seconds(5);
+    EXPECT_EQ(Countdown()->text, "2 秒");
+    EXPECT_TRUE(m_receiver->got.empty());
+    Application::SetPaused(PauseReason::Background, false);
+    EXPECT_TRUE(Application::isPaused()) << "the video still covers the game";
+    Seconds(1.9f);
+    EXPECT_TRUE(m_receiver->got.empty());
+    Seconds(0.2f);
+    EXPECT_EQ(m_receiver->got.size(), 1u);
+    EXPECT_FALSE(Application::isPaused());
 }
 
 TEST_F(PublisherLayerTest, TheNetworkAndTheChannelComeFromTheSettings) {
