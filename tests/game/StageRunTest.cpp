@@ -114,9 +114,12 @@ protected:
     // A run that did not reach the top, back to the lobby the way a player goes.
     void BackAfterAFall() {
         Idle(0.5f);
-        if (Panel() == MASTER_UI_PANEL::REVIVE) TapOnPanel(2, "Card/Skip");
-        else if (WaitPanel(MASTER_UI_PANEL::GAMEOVER)) TapOnPanel(4, "Card/Return");
-        else Master()->ReturnLobbyGameOver();
+        // Declining the revive leads to the game-over panel, as its countdown's end does.
+        if (Panel() == MASTER_UI_PANEL::REVIVE) {
+            EXPECT_TRUE(TapOnPanel(2, "Card/Skip"));
+        }
+        EXPECT_TRUE(WaitPanel(MASTER_UI_PANEL::GAMEOVER));
+        EXPECT_TRUE(TapOnPanel(4, "Card/Return"));
     }
 
     // The roulette by its buttons: spin (watching the stand-in video when it asks one)
