@@ -116,6 +116,25 @@ void MasterManager::Start() {
     InitGifRecorder();
 }
 
+void MasterManager::ClearClaimed() {
+    if (m_bCleared) m_bClearClaimed = true;
+}
+
+void MasterManager::OnApplicationQuit() {
+    if (!m_bCleared || !m_bClearClaimed) return;
+    // The quit comes between the claim and the return's advance. The managers' lookup
+    // answers nothing while quitting, so the scene's own GameMgr is asked.
+    m_bCleared = false;
+    m_bClearClaimed = false;
+    GameMgr* g = Object::FindObjectOfType<GameMgr>();
+    if (!g) {
+        Log::Error("Quit after a claimed clear: no GameMgr to keep the next stage");
+        return;
+    }
+    g->NextStage();
+    Log::Info("Quit after a claimed clear: the next start is at stage {}", g->_CurrentStage());
+}
+
 void MasterManager::OnDestroy() {
     if (m_gifRecorder) m_gifRecorder->Reset();
 }
@@ -370,7 +389,9 @@ Routine MasterManager::ReturnLobbyRoutine() {
     if (m_bCleared) {
         // Cleared once: a second return must not advance a second stage.
         m_bCleared = false;
+        m_bClearClaimed = false;
         if (auto* g = GameMgr::getInstance()) g->NextStage();
+        else Log::Error("Return to the lobby: no GameMgr to advance the cleared stage");
     }
     if (m_lvlGenerator) m_lvlGenerator->ReloadLevelScene();
     if (GameObject* projectiles = GameObject::Find("Projectiles"))

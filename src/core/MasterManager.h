@@ -31,6 +31,7 @@ public:
 
     bool m_bLobby = true;
     bool m_bCleared = false;
+    bool m_bClearClaimed = false;  // its reward taken: the advance survives a quit before the return
     Handle<Player> m_player;
     Handle<LevelGenerator> m_lvlGenerator;
     Handle<AssetBundleManager> m_assetBundleMgr;
@@ -66,6 +67,9 @@ public:
     // The revive offer declined (its skip) or run out (its countdown): the game over, as
     // a fall without the offer has it. Nothing once the offer is gone.
     void DeclineRevive();
+    // The clear's reward was taken (the claim, a roulette spin or its way out): from here
+    // the next stage is kept even if the game quits before the return advances it.
+    void ClearClaimed();
     void ReturnLobby();
     void ReturnLobbyGameOver();
     void UIButtonSound(bool bBack);
@@ -79,6 +83,7 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    void OnApplicationQuit() override;
 
 private:
     std::shared_ptr<::GifRecorder> m_gifRecorder;

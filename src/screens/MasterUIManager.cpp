@@ -116,6 +116,7 @@ void MasterUIManager::Claim(int factor) {
     } else {
         Log::Error("Coin claim: no reward text; nothing is credited");
     }
+    if (MasterManager* master = MasterManager::Find()) master->ClearClaimed();
     const int amount = reward * factor;
     if (GameMgr* gm = GameMgr::getInstance()) gm->AddCoinEffect(amount, from);
     else Log::Error("Coin claim: no GameMgr to credit {} coins", amount);

@@ -259,6 +259,8 @@ void UIRoulette::StartSpin(bool bPaid) {
             Tweens::Kill(slot);
             slot->SetLocalScale(Vector3(1));
         }
+    // A spin pays out at its stop: from here the clear is kept like a claimed one.
+    if (MasterManager* master = MasterManager::Find()) master->ClearClaimed();
     ++iTryCount;
     m_bSpinning = true;
     m_bPaidSpin = bPaid;
@@ -383,6 +385,7 @@ void UIRoulette::GetPrize(PRIZE prize, int iPrizeIdx) {
 void UIRoulette::Next() {
     if (m_bLeaving) return;
     m_bLeaving = true;
+    if (MasterManager* master = MasterManager::Find()) master->ClearClaimed();
     if (Transform* next = m_transform_nextButton.get()) next->gameObject().SetActive(false);
     if (Transform* group = m_transform_buttons.get()) group->gameObject().SetActive(false);
     // The stage's own clear reward is paid here, at the plain rate: an epic stage is the

@@ -157,6 +157,29 @@ TEST_F(RunTest, StageOneIsClearedTheRewardCreditedAndTheStageAdvanced) {
     EXPECT_TRUE(LobbyReady());
     EXPECT_EQ(GameMgr::getInstance()->_CurrentCoin(), coins + reward);
     EXPECT_EQ(GameMgr::getInstance()->_CurrentStage(), stage + 1);
+    // Advanced once: a quit now keeps it as it is.
+    Engine::SendApplicationQuit();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), stage + 1);
+}
+
+// A clear is kept once it is claimed: a quit between the claim and the return's advance
+// still starts the next time on the next stage; a quit before the claim replays the stage,
+// and one after the return advances nothing more.
+TEST_F(RunTest, AClearNotClaimedIsPlayedAgainAfterAQuit) {
+    const int stage = GameMgr::getInstance()->_CurrentStage();
+    ASSERT_EQ(PlayRun(), Outcome::Cleared);
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+    Engine::SendApplicationQuit();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), stage);
+}
+
+TEST_F(RunTest, AClearClaimedAndQuitAtOnceStartsNextTimeOnTheNextStage) {
+    const int stage = GameMgr::getInstance()->_CurrentStage();
+    ASSERT_EQ(PlayRun(), Outcome::Cleared);
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+    ASSERT_TRUE(TapOnPanel(3, "Card/ClaimView/Claim"));
+    Engine::SendApplicationQuit();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), stage + 1);
 }
 
 TEST_F(RunTest, HoldingTheFingerDownUntilHitEndsInTheGameOver) {

@@ -17,6 +17,7 @@
 #include "platform/base/Random.h"
 #include "platform/mobile/MobileKit.h"
 #include "platform/physics/Physics.h"
+#include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
@@ -231,6 +232,34 @@ TEST_F(StageRunTest, StagesOneToThirtyArePlayedInTurn) {
     }
     EXPECT_EQ(G()._CurrentStage(), 31);
     EXPECT_GE(SkinManager::getInstance()->_UnlockedHelmet(), 2);
+}
+
+// A roulette's spin pays out, so from the first spin the epic clear is kept: a quit before
+// its way out still starts the next time on the next stage.
+TEST_F(StageRunTest, AQuitAfterARouletteSpinKeepsTheClear) {
+    G().SetStage(10);
+    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+    ASSERT_TRUE(Engine::RunUntil([] {
+        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+        return mgr && mgr->m_listEnemyObjs.size() == 4;
+    }, 300));
+    ASSERT_TRUE(LobbyReady());
+    bool cleared = false;
+    for (int attempt = 0; attempt < 4 && !cleared; ++attempt) {
+        cleared = PlayToTheTop(240);
+        if (!cleared) {
+            BackAfterAFall();
+            ASSERT_TRUE(LobbyReady());
+        }
+    }
+    ASSERT_TRUE(cleared);
+    Idle(0.2f);
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::ROULETTE));
+    ASSERT_TRUE(TapOnPanel(kRoulettePanel, "Card/Buttons/Spin"));
+    Idle(0.5f);
+    ASSERT_TRUE(Roulette().IsSpinning());
+    Engine::SendApplicationQuit();
+    EXPECT_EQ(ObscuredPrefs::GetInt("Stage", 1), 11);
 }
 
 }  // namespace
