@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "content/HelmetColors.h"
 #include "content/Knight.h"
 #include "content/KnightFrame.h"
 #include "content/MeshKit.h"
@@ -316,8 +317,8 @@ MeshPtr Shell(Color c) { return Box({0.36f, kH, 0.34f}, c); }
 
 // 1: the northman: an iron cap with a nose guard, ivory horns and a red beard.
 MeshPtr VikingHelmet() {
-    const Color iron{0.58f, 0.6f, 0.66f}, ironDark{0.36f, 0.38f, 0.44f}, leather{0.52f, 0.32f, 0.17f};
-    const Color ivory{0.97f, 0.93f, 0.8f}, beard{0.93f, 0.5f, 0.18f};
+    using namespace helmet::viking;
+    const Color iron = kIron, ironDark = kIronDark, leather = kLeather, ivory = kIvory, beard = kBeard;
     Parts p{{Shell(iron), At({0, kC, 0})}};
     Face(p);
     p.push_back({Frustum(8, 0.2f, 0.08f, 0.1f, iron), At({0, kH + 0.05f, 0}, {0, 22.5f, 0})});
@@ -333,8 +334,8 @@ MeshPtr VikingHelmet() {
 
 // 2: the crusader's great helm: a closed steel pot, an eye slit and a brass cross.
 MeshPtr GreatHelm() {
-    const Color steel{0.86f, 0.88f, 0.92f}, top{0.6f, 0.63f, 0.7f}, slot{0.08f, 0.08f, 0.11f};
-    const Color brass{0.96f, 0.74f, 0.26f}, mantle{0.88f, 0.16f, 0.16f};
+    namespace c = helmet::crusader;
+    const Color steel = c::kSteel, top = c::kTop, slot = c::kSlot, brass = c::kBrass, mantle = c::kMantle;
     Parts p{{Box({0.38f, 0.38f, 0.36f}, steel), At({0, 0.19f, 0})},
             {Box({0.34f, 0.03f, 0.32f}, top), At({0, 0.395f, 0})},
             {Box({0.3f, 0.045f, 0.02f}, slot), At({0, kC + 0.05f, 0.18f})},
@@ -349,7 +350,8 @@ MeshPtr GreatHelm() {
 
 // 3: the king: a gold crown with gems over a velvet cap.
 MeshPtr CrownHelmet() {
-    const Color velvet{0.52f, 0.2f, 0.68f}, ruby{0.95f, 0.16f, 0.22f}, sapphire{0.2f, 0.45f, 1.0f};
+    using namespace helmet::king;
+    const Color velvet = kVelvet, ruby = kRuby, sapphire = kSapphire;
     Parts p{{Shell(kSteel), At({0, kC, 0})}};
     Face(p);
     p.push_back({Frustum(8, 0.17f, 0.09f, 0.1f, velvet), At({0, kH + 0.05f, 0}, {0, 22.5f, 0})});
@@ -364,7 +366,8 @@ MeshPtr CrownHelmet() {
 
 // 4: the samurai's kabuto: black lacquer, a flared neck guard laced red, a gold crest.
 MeshPtr Kabuto() {
-    const Color black{0.17f, 0.16f, 0.2f}, lace{0.86f, 0.18f, 0.15f}, mask{0.74f, 0.13f, 0.11f};
+    using namespace helmet::samurai;
+    const Color black = kBlack, lace = kLace, mask = kMask;
     Parts p{{Shell(black), At({0, kC, 0})}};
     Face(p);
     p.push_back({Frustum(8, 0.22f, 0.12f, 0.1f, black), At({0, kH + 0.04f, 0}, {0, 22.5f, 0})});
@@ -390,7 +393,8 @@ MeshPtr Kabuto() {
 
 // 5: the hoplite's bronze helm: a T-shaped face opening and a tall red crest front to back.
 MeshPtr HopliteHelmet() {
-    const Color bronze{0.88f, 0.6f, 0.28f}, bronzeDark{0.62f, 0.38f, 0.18f}, crest{0.9f, 0.14f, 0.12f};
+    using namespace helmet::hoplite;
+    const Color bronze = kBronze, bronzeDark = kBronzeDark, crest = kCrest;
     Parts p{{Shell(bronze), At({0, kC, 0})},
             {Box({0.26f, 0.065f, 0.02f}, kSkin), At({0, kC + 0.005f, kFaceZ})},
             {Box({0.05f, 0.045f, 0.02f}, kEye), At({-0.065f, kC + 0.005f, kFaceZ + 0.01f})},
@@ -407,7 +411,8 @@ MeshPtr HopliteHelmet() {
 
 // 6: the dark knight: a black beaked visor, red eyes and horns swept back.
 MeshPtr DarkHelm() {
-    const Color black{0.22f, 0.2f, 0.27f}, dark{0.34f, 0.31f, 0.4f}, glow{1.0f, 0.22f, 0.16f}, horn{0.45f, 0.22f, 0.5f};
+    using namespace helmet::dark;
+    const Color black = kBlack, dark = kDark, glow = kGlow, horn = kHorn;
     Parts p{{Shell(black), At({0, kC, 0})},
             {MeshBuilder::Cone(0.14f, 0.16f, 4, dark), At({0, kC - 0.04f, 0.24f}, {90, 0, 45})},
             {Box({0.38f, 0.04f, 0.36f}, dark), At({0, kC + 0.1f, 0})}};
@@ -423,7 +428,8 @@ MeshPtr DarkHelm() {
 
 // 7: the valkyrie: a silver cap with a sapphire and white wings raised at the sides.
 MeshPtr WingedHelmet() {
-    const Color silver{0.92f, 0.94f, 0.98f}, white{1, 1, 1}, shade{0.8f, 0.86f, 0.98f}, gem{0.25f, 0.55f, 1.0f};
+    using namespace helmet::valkyrie;
+    const Color silver = kSilver, white = kWhite, shade = kShade, gem = kGem;
     Parts p{{Shell(silver), At({0, kC, 0})}};
     Face(p);
     p.push_back({Frustum(8, 0.2f, 0.1f, 0.09f, silver), At({0, kH + 0.045f, 0}, {0, 22.5f, 0})});
@@ -443,8 +449,8 @@ MeshPtr WingedHelmet() {
 
 // 8: the dragon rider: green scales, a toothed snout over the face, an orange fin ridge.
 MeshPtr DragonHelmet() {
-    const Color green{0.3f, 0.64f, 0.32f}, greenDark{0.17f, 0.42f, 0.22f}, fin{1.0f, 0.55f, 0.15f};
-    const Color cream{0.98f, 0.93f, 0.78f}, yellow{1.0f, 0.9f, 0.2f};
+    using namespace helmet::dragon;
+    const Color green = kGreen, greenDark = kGreenDark, fin = kFin, cream = kCream, yellow = kYellow;
     Parts p{{Shell(green), At({0, kC, 0})}};
     Face(p);
     p.push_back({Box({0.32f, 0.07f, 0.16f}, greenDark), At({0, kC + 0.085f, 0.22f})});
@@ -463,7 +469,8 @@ MeshPtr DragonHelmet() {
 
 // 9: the sun paladin: gold, a sunburst crest with a ruby, a white plume.
 MeshPtr SunHelmet() {
-    const Color gold{1.0f, 0.8f, 0.28f}, goldDeep{0.92f, 0.6f, 0.14f}, white{1.0f, 0.98f, 0.94f}, ruby{0.95f, 0.18f, 0.25f};
+    namespace c = helmet::sun;
+    const Color gold = c::kGold, goldDeep = c::kGoldDeep, white = c::kWhite, ruby = c::kRuby;
     Parts p{{Shell(gold), At({0, kC, 0})}};
     Face(p);
     p.push_back({Box({0.38f, 0.05f, 0.36f}, white), At({0, kC + 0.07f, 0})});
