@@ -351,8 +351,12 @@ NetRequest Start(std::shared_ptr<Transfer> t) {
             s.ready.push_back({old, -1});
         }
         s.live[t->id] = t;
-        lane.next = t;
-        Pump(s);
+        if (OnTheWay(lane.onTheWay)) {
+            lane.next = t;
+        } else {
+            lane.onTheWay = t;
+            Launch(s, t);
+        }
         return NetRequest(t->id);
     }
     t->capped = true;
@@ -360,8 +364,9 @@ NetRequest Start(std::shared_ptr<Transfer> t) {
         return FailAtStart(std::move(t), NetError::Busy,
                            "too many requests wait already (net.max_waiting " + std::to_string(MaxWaiting()) + ")");
     s.live[t->id] = t;
-    s.waiting.push_back(t);
-    Pump(s);
+    // A turn free now is taken now; the queue is only walked by Poll.
+    if (s.waiting.empty() && s.cappedInMulti < MaxTransfers()) Launch(s, t);
+    else s.waiting.push_back(t);
     return NetRequest(t->id);
 }
 
