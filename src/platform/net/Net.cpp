@@ -89,6 +89,9 @@ struct State {
         std::shared_ptr<Transfer> onTheWay, next;
     };
     std::unordered_map<std::string, Lane> reports;
+    // The two limits, read once a Poll: a burst of requests would look them up one by one.
+    int maxTransfers = 0, maxWaiting = 0;
+    bool limitsRead = false;
     uint64_t nextId = 0;
     uint64_t generation = 0;  // bumped by CancelAll: deliveries of an older world stop
     bool engineHooked = false;
@@ -263,8 +266,21 @@ bool Prepare(Transfer& t, const std::string& url, const char* protocols, Timeout
 
 // Each answer costs the frame its connect, read and close: a cap on the transfers curl
 // runs at once caps what one Poll can meet. The rest wait their turn, in a bounded queue.
-int MaxTransfers() { return std::max(1, Settings::GetInt("net.max_transfers", 6)); }
-int MaxWaiting() { return std::max(0, Settings::GetInt("net.max_waiting", 256)); }
+void ReadLimits() {
+    State& s = S();
+    if (s.limitsRead) return;
+    s.maxTransfers = std::max(1, Settings::GetInt("net.max_transfers", 6));
+    s.maxWaiting = std::max(0, Settings::GetInt("net.max_waiting", 256));
+    s.limitsRead = true;
+}
+int MaxTransfers() {
+    ReadLimits();
+    return S().maxTransfers;
+}
+int MaxWaiting() {
+    ReadLimits();
+    return S().maxWaiting;
+}
 
 // Hands a transfer to curl with what is left of its time; a failure goes to the ready list.
 void Launch(State& s, const std::shared_ptr<Transfer>& t) {
@@ -698,6 +714,7 @@ NetRequest Upload(UploadRequest u, NetCompletion done, NetProgress progress, std
 
 void Poll() {
     State& s = S();
+    s.limitsRead = false;
     for (auto& t : s.failedAtStart) s.ready.push_back({t, -1});
     s.failedAtStart.clear();
 
@@ -774,6 +791,7 @@ void CancelAll() {
     s.failedAtStart.clear();
     s.waiting.clear();
     s.reports.clear();
+    s.limitsRead = false;
     for (auto& [id, t] : live) {
         t->cancelled = true;
         t->ReleaseCurl();
