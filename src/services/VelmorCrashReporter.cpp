@@ -334,22 +334,28 @@ void VelmorCrashReporter::Capture(Logs entry) {
 
 void VelmorCrashReporter::Flush() {
     if (m_unsaved == 0) return;
+    // The store's own lines about a failure are not kept: they would be one more entry to
+    // store, and fail again. The transaction writes them at its end, so it ends in here.
     bool was = m_bInHandler;
     m_bInHandler = true;
-    // Once a frame at most, and the entries only need to outlive the game, not the machine.
-    Prefs::Transaction tx(Prefs::Durability::Relaxed);
-    // Another writer (a second copy of the game on this data folder) may have kept entries
-    // of its own since: they stay, and ours follow them.
-    std::string stored = LogSaver::loadDataForString(kSaveKey);
-    if (stored != m_storedText) {
-        std::vector<Logs> list = LogSaver::loadData(kSaveKey);
-        list.insert(list.end(), logInfoList.end() - static_cast<std::ptrdiff_t>(m_unsaved), logInfoList.end());
-        if (list.size() > kMaxEntries) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
-        SetList(std::move(list));
+    Status saved;
+    std::string text;
+    {
+        // Once a frame at most, and the entries only need to outlive the game, not the machine.
+        Prefs::Transaction tx(Prefs::Durability::Relaxed);
+        // Another writer (a second copy of the game on this data folder) may have kept
+        // entries of its own since: they stay, and ours follow them.
+        std::string stored = LogSaver::loadDataForString(kSaveKey);
+        if (stored != m_storedText) {
+            std::vector<Logs> list = LogSaver::loadData(kSaveKey);
+            list.insert(list.end(), logInfoList.end() - static_cast<std::ptrdiff_t>(m_unsaved), logInfoList.end());
+            if (list.size() > kMaxEntries) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
+            SetList(std::move(list));
+        }
+        text = SavedText();
+        saved = PlayerPrefs::SetString(kSaveKey, text);
+        if (saved) saved = tx.Commit();
     }
-    std::string text = SavedText();
-    Status saved = PlayerPrefs::SetString(kSaveKey, text);
-    if (saved) saved = tx.Commit();
     if (saved) {
         m_storedText = std::move(text);
         m_unsaved = m_failedUnsaved = 0;

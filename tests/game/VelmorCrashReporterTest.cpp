@@ -387,6 +387,27 @@ TEST_F(VelmorCrashReporterTest, ABurstOfErrorsIsStoredOnceAtTheFramesEnd) {
     EXPECT_EQ(Prefs::CommitCount(), before + 1) << "nothing new, nothing stored";
 }
 
+// A store that refuses the list loses nothing: the entries wait in memory, and the store
+// is asked again with the next error, not at every frame.
+TEST_F(VelmorCrashReporterTest, AStoreThatRefusesLosesNothingAndIsNotAskedEveryFrame) {
+    g_switches.enableMailing = false;
+    Start();
+    Prefs::Close();
+    Paths::SetDataDir("/dev/null/parrox");  // the store goes away under the game
+    LogCapture log;
+    Log::Error("while the store is gone");
+    Engine::RunFrames(5);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"could not be kept yet"}), 1);
+    Paths::SetDataDir(m_dataDir);
+    ASSERT_TRUE(Prefs::Open(m_dataDir));
+    Log::Error("once it is back");
+    Engine::RunFrames(1);
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].condition, "while the store is gone");
+    EXPECT_EQ(kept[1].condition, "once it is back");
+}
+
 // Nothing caught is lost at a clean exit, nor when the reporter's scene goes.
 TEST_F(VelmorCrashReporterTest, WhatTheLastFrameCaughtIsStoredAtQuitAndWhenTheSceneGoes) {
     g_switches.enableMailing = false;
