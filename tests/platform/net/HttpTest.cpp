@@ -302,6 +302,36 @@ TEST_F(NetHttpTest, ReportsOfOneKeyGoOneAfterAnotherAndEveryKeyHasItsOwnLane) {
     EXPECT_EQ(state.maxRunning, 2) << "key b ran beside key a, a's second after its first";
 }
 
+// Hostile orders on a lane: a completion that sends the next report, and the one on its
+// way cancelled while another waits behind it.
+TEST_F(NetHttpTest, AReportLaneSurvivesItsOwnCompletionsAndCancels) {
+    auto report = [&](const std::string& path, NetCompletion done) {
+        HttpRequest r;
+        r.url = http.Url(path);
+        r.reportKey = "k";
+        return Net::Send(r, std::move(done));
+    };
+    int chained = 0;
+    std::function<void(const NetResult&)> next = [&](const NetResult& r) {
+        EXPECT_TRUE(r.ok) << r.error;
+        if (++chained < 5) report("/echo?q=" + std::to_string(chained), next);
+    };
+    report("/echo?q=0", next);
+    ASSERT_TRUE(PollUntil([&] { return chained == 5; }));
+    ASSERT_TRUE(PollUntil([&] { return Net::InFlight() == 0; }));
+
+    int hangEnds = 0;
+    std::optional<NetResult> behind;
+    NetRequest onItsWay = report("/hang", [&](const NetResult&) { ++hangEnds; });
+    Net::Poll();
+    report("/echo?q=behind", [&](const NetResult& r) { behind = r; });
+    onItsWay.Cancel();
+    ASSERT_TRUE(PollUntil([&] { return behind.has_value(); }, 3000)) << "the waiting one never went";
+    EXPECT_TRUE(behind->ok) << behind->error;
+    EXPECT_EQ(behind->body, "GET behind ");
+    EXPECT_EQ(hangEnds, 0);
+}
+
 // A full queue refuses at once (at the next Poll, never inside the call) and says why.
 TEST_F(NetHttpTest, AFullQueueRefusesWithTheCallback) {
     Settings::SetInt("net.max_transfers", 1);
