@@ -16,8 +16,9 @@
 // their turn, at most "net.max_waiting" of them; one more fails (NetError::Busy) at the
 // next Poll. A request's time limit counts from the call, its wait included. Reports (a
 // HttpRequest with a reportKey) never take a turn in that queue: each key has at most one
-// on the way and one waiting, a newer one replacing the waiting one. Mail and uploads
-// start at once and never wait.
+// on the way and one waiting, a newer one replacing the waiting one (whose completion
+// hears NetError::Replaced). Mail and uploads start at once and never wait. The two
+// limits are read once a Poll.
 //
 // Redirects (301, 302, 303, 307, 308) are followed up to 5 times; an https request only to
 // https, and a request with sameHostRedirects only to its own scheme, host and port.
