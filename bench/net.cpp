@@ -3,7 +3,11 @@
 // mean and the worst frame, and how many answers a frame handled. Target: no frame's Poll
 // above 0.5 ms.
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +106,43 @@ void BM_EngineFrameWith200InFlight(benchmark::State& state) {
     state.counters["answers"] = completed;
 }
 BENCHMARK(BM_EngineFrameWith200InFlight)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A port whose connections the kernel takes and nobody ever answers.
+struct SilentPort {
+    int fd = -1, port = 0;
+    SilentPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+        listen(fd, 64);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~SilentPort() { close(fd); }
+};
+
+// The queue's own share of a Poll: the default 6 turns held by a silent server, with
+// "waiting" more requests behind them. Against 0 waiting, the difference is what walking
+// the queue costs a frame.
+void BM_PollWithWaiting(benchmark::State& state) {
+    SilentPort silent;
+    Engine::Reset();
+    Settings::Clear();
+    std::string url = "http://127.0.0.1:" + std::to_string(silent.port) + "/";
+    for (int i = 0; i < 6 + state.range(0); ++i) Net::Get(url, [](const NetResult&) {});
+    for (int i = 0; i < 20; ++i) Net::Poll();  // the six connect and send
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Net::Poll();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["in_flight"] = Net::InFlight();
+    Net::CancelAll();
+}
+BENCHMARK(BM_PollWithWaiting)->ArgName("waiting")->Arg(0)->Arg(194)->Iterations(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Starting 200 requests at once: what a frame pays when it sends them.
 void BM_Start200(benchmark::State& state) {

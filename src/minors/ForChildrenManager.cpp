@@ -38,6 +38,8 @@ std::string Why(const NetResult& r) {
         case NetError::Connect: return "no connection";
         case NetError::Tls: return "the secure connection failed";
         case NetError::TooLarge: return "the answer is too large";
+        case NetError::Redirect: return "a redirect was not followed";
+        case NetError::Busy: return "too many requests wait already";
         default: return "the request failed";
     }
 }
@@ -60,10 +62,15 @@ int HourOf(ForChildrenManager::LocalTime t) {
 // The services answer a few bytes; a larger answer is refused rather than kept.
 constexpr size_t kMaxReplyBytes = 64 * 1024;
 
-NetRequest Ask(const std::string& url, NetCompletion done, std::weak_ptr<const void> owner) {
+// The addresses carry the player's name and identity number: no redirect may take them
+// to another host. A report (reportKey) is one a second: only the newest waits.
+NetRequest Ask(const std::string& url, NetCompletion done, std::weak_ptr<const void> owner,
+               std::string reportKey = {}) {
     HttpRequest request;
     request.url = url;
     request.maxBodyBytes = kMaxReplyBytes;
+    request.sameHostRedirects = true;
+    request.reportKey = std::move(reportKey);
     return Net::Send(std::move(request), std::move(done), std::move(owner));
 }
 
@@ -339,10 +346,11 @@ void ForChildrenManager::SendHealthSecondsRequest() {
     Ask(
         *url,
         [this, failed](const NetResult& r) {
+            if (r.errorKind == NetError::Replaced) return;  // a newer count went in its place
             if (r.ok) m_reportFailing = false;
             else failed(Why(r));
         },
-        LifeToken());
+        LifeToken(), "play-time report");
 }
 
 void ForChildrenManager::CheckChildrenHealthTimeEvent() {
@@ -472,7 +480,8 @@ void ForChildrenManager::OnRegisterIdCardBtnClick() {
             EndAttempt();
             if (!r.ok) {
                 Log::Warning("ForChildrenManager: the identity check failed ({})", Why(r));
-                const bool answered = r.errorKind == NetError::Http || r.errorKind == NetError::TooLarge;
+                const bool answered = r.errorKind == NetError::Http || r.errorKind == NetError::TooLarge ||
+                                      r.errorKind == NetError::Redirect;
                 ShowAndroidToast(answered ? kServiceBroken : kNetworkFailed, true);
                 return;
             }

@@ -109,10 +109,23 @@ std::optional<Envelope> ParseEnvelope(std::string_view text) {
     return e;
 }
 
+// The request as the log shows it: without the device id, which names the player.
+std::string ForLog(std::string_view url) {
+    std::string out(url);
+    for (std::string key : {"?idfa=", "&idfa="}) {
+        size_t at = out.find(key);
+        if (at == std::string::npos) continue;
+        size_t end = out.find('&', at + 1);
+        if (key[0] == '?') out.erase(at + 1, end == std::string::npos ? std::string::npos : end - at);
+        else out.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return out;
+}
+
 // The envelope of a reply, or why there is none.
-std::optional<Envelope> ReadReply(const NetResult& r, std::string& failure) {
+std::optional<Envelope> ReadReply(const NetResult& r, const std::string& logUrl, std::string& failure) {
     if (!r.ok) {
-        failure = "the request failed: " + r.error;
+        failure = "the request failed: " + logUrl + ": " + r.reason;
         return std::nullopt;
     }
     auto e = ParseEnvelope(r.body);
@@ -196,10 +209,11 @@ void RankManager::SetBestRecord(int recordId, int recordValue, OrderBy orderBy) 
     if (!player) return;
     std::string url = *player + "&recordid=" + Enc(recordId) + "&recordvalue=" + Enc(recordValue) + "&orderby=" + Enc(orderBy);
     // Nobody waits for a post; a lost one is only worth a warning.
-    Get(std::move(url), [recordId](const NetResult& r) {
+    std::string logUrl = ForLog(url);
+    Get(std::move(url), [recordId, logUrl](const NetResult& r) {
         std::string failure;
-        auto e = ReadReply(r, failure);
-        if (e && !e->response.IsSuccess()) failure = "the server answered: " + e->response.errstr;
+        auto e = ReadReply(r, logUrl, failure);
+        if (e && !e->response.IsSuccess()) failure = "the server answered " + Log::Quote(e->response.errstr);
         if (!failure.empty()) Log::Warning("RankManager.SetBestRecord {}: the record is lost: {}", recordId, failure);
     });
 }
@@ -210,15 +224,16 @@ void RankManager::GetUserName(BoolResponse response, Owner owner) {
         if (response) response(false);
         return;
     }
-    Get(std::move(*url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    std::string logUrl = ForLog(*url);
+    Get(std::move(*url), [logUrl, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         bool ok = false;
-        if (auto e = ReadReply(r, failure)) {
+        if (auto e = ReadReply(r, logUrl, failure)) {
             if (e->response.IsSuccess()) {
                 State().userName = e->response.info;
                 ok = true;
             } else {
-                Log::Error("RankManager.GetUserName: {}", e->response.errstr);
+                Log::Error("RankManager.GetUserName: {}", Log::Quote(e->response.errstr));
             }
         }
         if (response && !who.Gone()) response(ok);
@@ -233,15 +248,16 @@ void RankManager::ModifyUserName(const std::string& n, BoolResponse response, Ow
         return;
     }
     *url += "&newname=" + Enc(n);
-    Get(std::move(*url), [n, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    std::string logUrl = ForLog(*url);
+    Get(std::move(*url), [n, logUrl, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         bool ok = false;
-        if (auto e = ReadReply(r, failure)) {
+        if (auto e = ReadReply(r, logUrl, failure)) {
             if (e->response.IsSuccess()) {
                 State().userName = n;
                 ok = true;
             } else {
-                Log::Error("RankManager.ModifyUserName: {}", e->response.errstr);
+                Log::Error("RankManager.ModifyUserName: {}", Log::Quote(e->response.errstr));
             }
         }
         if (response && !who.Gone()) response(ok);
@@ -259,11 +275,12 @@ void RankManager::QueryRank(int recordId, bool isDaily, RankResponse response, i
     std::string url = *base + "/api/rank/" + (isDaily ? "querydailyrecord" : "queryrecord") +
                       "?gameid=" + Enc(GameId()) + "&recordid=" + Enc(recordId) + "&orderby=" + Enc(orderBy) +
                       "&count=" + Enc(count);
-    Get(std::move(url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    std::string logUrl = ForLog(url);
+    Get(std::move(url), [logUrl, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         bool ok = false;
         ResponseQueryRank board;
-        if (auto e = ReadReply(r, failure)) {
+        if (auto e = ReadReply(r, logUrl, failure)) {
             if (e->response.IsSuccess()) {
                 auto info = e->body.find("info");
                 auto read = info == e->body.end() ? std::nullopt : BoardFromJson(*info);
@@ -274,7 +291,7 @@ void RankManager::QueryRank(int recordId, bool isDaily, RankResponse response, i
                     failure = "the board in the reply is not an object of the expected members";
                 }
             } else {
-                Log::Error("RankManager.QueryRank: {}", e->response.errstr);
+                Log::Error("RankManager.QueryRank: {}", Log::Quote(e->response.errstr));
             }
         }
         if (response && !who.Gone()) response(ok, board);
@@ -289,17 +306,18 @@ void RankManager::QueryBestRecord(int recordId, bool isDaily, RecordResponse res
         return;
     }
     *url += "&recordid=" + Enc(recordId);
-    Get(std::move(*url), [response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
+    std::string logUrl = ForLog(*url);
+    Get(std::move(*url), [logUrl, response = std::move(response), who = OwnerRef(std::move(owner))](const NetResult& r) {
         std::string failure;
         int value = 0;
-        if (auto e = ReadReply(r, failure)) {
+        if (auto e = ReadReply(r, logUrl, failure)) {
             if (!e->response.IsSuccess()) {
                 // An error reply may still carry a number; it is no record.
-                Log::Error("RankManager.QueryBestRecord: {}", e->response.errstr);
+                Log::Error("RankManager.QueryBestRecord: {}", Log::Quote(e->response.errstr));
             } else if (auto v = ParseDecimalInt(e->response.info)) {
                 value = *v;
             } else {
-                failure = "the record in the reply is not a whole number: \"" + e->response.info.substr(0, 40) + "\"";
+                failure = "the record in the reply is not a whole number: " + Log::Quote(e->response.info.substr(0, 40));
             }
         }
         if (response && !who.Gone()) response(value);

@@ -60,19 +60,70 @@ struct VelmorCrashReporter::Inbox {
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
+namespace {
+
+// The one mail on its way, whichever reporter sent it: it outlives scene loads.
+struct MailInFlight {
+    NetRequest request;
+};
+MailInFlight g_mail;
+
+// The reporters enabled now, in enable order; the first one keeps what is logged.
+std::vector<Handle<VelmorCrashReporter>> g_enabled;
+
+// The reporters' own lines are not kept: a failed mail would otherwise grow the list it
+// failed to send at every start.
+bool g_ownLine = false;
+
+template <typename... Args>
+void OwnLine(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+    bool was = g_ownLine;
+    g_ownLine = true;
+    Log::Write(level, fmt::format(f, std::forward<Args>(args)...));
+    g_ownLine = was;
+}
+
+std::vector<VelmorCrashReporter*> Enabled() {
+    std::vector<VelmorCrashReporter*> out;
+    std::erase_if(g_enabled, [](const Handle<VelmorCrashReporter>& h) { return !h; });
+    for (const auto& h : g_enabled) out.push_back(h.get());
+    return out;
+}
+
+std::string EntryText(const VelmorCrashReporter::Logs& l) {
+    nlohmann::json e = {{"ErrorMsg", l.condition},
+                        {"StackTrace", l.stackTrace},
+                        {"LogType", l.type},
+                        {"Time", l.dateTime},
+                        {"Version", l.version}};
+    // Replacement characters for bytes that are not UTF-8: an error text may hold anything.
+    return e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The saved form from the entries' own texts: only new entries are ever encoded.
+std::string DocumentText(const std::vector<std::string>& entries) {
+    size_t size = 12;
+    for (const std::string& e : entries) size += e.size() + 1;
+    std::string doc;
+    doc.reserve(size);
+    doc += "{\"list\":[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) doc += ',';
+        doc += entries[i];
+    }
+    doc += "]}";
+    return doc;
+}
+
+}  // namespace
+
 // ---- saved form ----
 
 Status VelmorCrashReporter::LogSaver::saveData(const std::string& key, const std::vector<Logs>& list) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const Logs& l : list)
-        arr.push_back({{"ErrorMsg", l.condition},
-                       {"StackTrace", l.stackTrace},
-                       {"LogType", l.type},
-                       {"Time", l.dateTime},
-                       {"Version", l.version}});
-    nlohmann::json doc = {{"list", std::move(arr)}};
-    // Replacement characters for bytes that are not UTF-8: an error text may hold anything.
-    return PlayerPrefs::SetString(key, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    std::vector<std::string> entries;
+    entries.reserve(list.size());
+    for (const Logs& l : list) entries.push_back(EntryText(l));
+    return PlayerPrefs::SetString(key, DocumentText(entries));
 }
 
 std::vector<VelmorCrashReporter::Logs> VelmorCrashReporter::LogSaver::loadData(const std::string& key) {
@@ -108,7 +159,11 @@ Status VelmorCrashReporter::LogSaver::deleteData(const std::string& key) { retur
 
 std::string VelmorCrashReporter::ApplicationVersion() { return kVersion; }
 
-void VelmorCrashReporter::ResetStaticStateForTests() { g_offNoted = false; }
+void VelmorCrashReporter::ResetStaticStateForTests() {
+    g_offNoted = false;
+    g_mail = {};
+    g_enabled.clear();
+}
 
 std::string VelmorCrashReporter::LocalNow() {
     Clock::TimePoint now = Clock::UtcNow();
@@ -119,13 +174,16 @@ std::string VelmorCrashReporter::LocalNow() {
            fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 
-template <typename... Args>
-void VelmorCrashReporter::OwnError(fmt::format_string<Args...> f, Args&&... args) {
-    bool was = m_bInHandler;
-    m_bInHandler = true;
-    Log::Error(f, std::forward<Args>(args)...);
-    m_bInHandler = was;
+bool VelmorCrashReporter::mailing() const { return g_mail.request.active(); }
+
+void VelmorCrashReporter::SetList(std::vector<Logs> list) {
+    logInfoList = std::move(list);
+    m_entryTexts.clear();
+    m_entryTexts.reserve(logInfoList.size());
+    for (const Logs& l : logInfoList) m_entryTexts.push_back(EntryText(l));
 }
+
+std::string VelmorCrashReporter::SavedText() const { return DocumentText(m_entryTexts); }
 
 // ---- lifecycle ----
 
@@ -140,9 +198,12 @@ void VelmorCrashReporter::OnEnable() {
     if (m_bRemoved) return;
     // The kept entries first, so that what this run captures joins them and never
     // replaces a list that has not been mailed.
-    logInfoList = LogSaver::loadData(kSaveKey);
+    m_storedText = LogSaver::loadDataForString(kSaveKey);
+    SetList(LogSaver::loadData(kSaveKey));
+    m_unsaved = 0;
     if (enableMailing && !mailing()) MailStep();
 
+    g_enabled.emplace_back(this);
     if (!m_inbox) m_inbox = std::make_shared<Inbox>();
     if (!m_iSubscription) {
         std::shared_ptr<Inbox> inbox = m_inbox;
@@ -162,9 +223,24 @@ void VelmorCrashReporter::OnEnable() {
 void VelmorCrashReporter::OnDisable() {
     if (m_iSubscription) Log::Unsubscribe(m_iSubscription);
     m_iSubscription = 0;
+    // What other threads and this frame caught goes to the store with it.
+    Drain();
+    Flush();
+    std::erase_if(g_enabled, [this](const Handle<VelmorCrashReporter>& h) { return !h || h == this; });
 }
 
-void VelmorCrashReporter::Update() {
+void VelmorCrashReporter::OnApplicationQuit() {
+    Drain();
+    Flush();
+}
+
+void VelmorCrashReporter::LateUpdate() {
+    Drain();
+    // A store that refused them is tried again with the next error, not every frame.
+    if (m_unsaved != m_failedUnsaved) Flush();
+}
+
+void VelmorCrashReporter::Drain() {
     if (!m_inbox) return;
     std::vector<LogMessage> pending;
     {
@@ -199,26 +275,35 @@ void VelmorCrashReporter::MailStep() {
     mail.subject = "Error Log: " + LocalNow();
     mail.body = body;
     Log::Info("Crash reporter: mailing {} kept entries: {}", logInfoList.size(), body);
-    std::vector<Logs> mailed = logInfoList;
-    m_mail = Net::SendMail(
-        std::move(mail), [this, mailed](const NetResult& r) { OnMailDone(r, mailed); }, LifeToken());
+    // Not tied to this reporter: a scene load while the mail travels must still hear
+    // that the server took it, or the next reporter would mail the same entries again.
+    g_mail.request =
+        Net::SendMail(std::move(mail), [mailed = logInfoList](const NetResult& r) { OnMailDone(r, mailed); });
 }
 
 void VelmorCrashReporter::OnMailDone(const NetResult& result, const std::vector<Logs>& mailed) {
+    g_mail = {};
     if (!result.ok) {
         // The entries stay kept and mailing stays on for the next enable.
-        OwnError("Crash reporter: the mail was not sent ({}); the {} entries stay for the next start", result.error,
-                 mailed.size());
+        OwnLine(LogLevel::Error, "Crash reporter: the mail was not sent ({}); the {} entries stay for the next start",
+                result.error, mailed.size());
         return;
     }
+    std::vector<VelmorCrashReporter*> reporters = Enabled();
+    for (VelmorCrashReporter* r : reporters) r->Flush();
     // What was captured while the mail was on its way stays for the next one.
     std::vector<Logs> rest = LogSaver::loadData(kSaveKey);
     for (const Logs& m : mailed)
         if (auto it = std::find(rest.begin(), rest.end(), m); it != rest.end()) rest.erase(it);
     Status s = rest.empty() ? LogSaver::deleteData(kSaveKey) : LogSaver::saveData(kSaveKey, rest);
-    if (!s) OwnError("Crash reporter: the mailed entries could not be removed from the store: {}", s.error());
-    logInfoList = std::move(rest);
-    enableMailing = false;
+    if (!s) OwnLine(LogLevel::Error, "Crash reporter: the mailed entries could not be removed from the store: {}", s.error());
+    std::string stored = LogSaver::loadDataForString(kSaveKey);
+    for (VelmorCrashReporter* r : reporters) {
+        r->SetList(rest);
+        r->m_storedText = stored;
+        r->m_unsaved = r->m_failedUnsaved = 0;
+        r->enableMailing = false;
+    }
     Log::Info("Crash reporter: mailed {} entries", mailed.size());
 }
 
@@ -226,24 +311,58 @@ void VelmorCrashReporter::OnMailDone(const NetResult& result, const std::vector<
 
 void VelmorCrashReporter::HandleLog(const LogMessage& message) {
     // A line raised while one is kept (a failing store write) is not kept again.
-    if (m_bInHandler || message.level != LogLevel::Error) return;
+    if (g_ownLine || m_bInHandler || message.level != LogLevel::Error) return;
+    // With two reporters enabled (the frame of a scene reload), the first one keeps it.
+    std::vector<VelmorCrashReporter*> enabled = Enabled();
+    if (!enabled.empty() && enabled.front() != this) return;
     m_bInHandler = true;
     Capture({Bounded(message.message), Bounded(message.context), "Error", LocalNow(), ApplicationVersion()});
     m_bInHandler = false;
 }
 
 void VelmorCrashReporter::Capture(Logs entry) {
-    // Read back before the write: another copy of the game on this data folder may have
-    // kept entries of its own since.
-    Prefs::Transaction tx;
-    std::vector<Logs> list = LogSaver::loadData(kSaveKey);
-    list.push_back(std::move(entry));
-    if (list.size() > kMaxEntries) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
-    Status saved = LogSaver::saveData(kSaveKey, list);
-    if (saved) saved = tx.Commit();
-    if (!saved) {
-        // The store already logged it; say what it costs once more, at warning level.
-        Log::Warning("Crash reporter: an error could not be kept: {}", saved.error());
+    m_entryTexts.push_back(EntryText(entry));
+    logInfoList.push_back(std::move(entry));
+    ++m_unsaved;
+    if (logInfoList.size() > kMaxEntries) {
+        auto drop = static_cast<std::ptrdiff_t>(logInfoList.size() - kMaxEntries);
+        logInfoList.erase(logInfoList.begin(), logInfoList.begin() + drop);
+        m_entryTexts.erase(m_entryTexts.begin(), m_entryTexts.begin() + drop);
+        m_unsaved = std::min(m_unsaved, logInfoList.size());
     }
-    logInfoList = std::move(list);
+}
+
+void VelmorCrashReporter::Flush() {
+    if (m_unsaved == 0) return;
+    // The store's own lines about a failure are not kept: they would be one more entry to
+    // store, and fail again. The transaction writes them at its end, so it ends in here.
+    bool was = m_bInHandler;
+    m_bInHandler = true;
+    Status saved;
+    std::string text;
+    {
+        // Once a frame at most, and the entries only need to outlive the game, not the machine.
+        Prefs::Transaction tx(Prefs::Durability::Relaxed);
+        // Another writer (a second copy of the game on this data folder) may have kept
+        // entries of its own since: they stay, and ours follow them.
+        std::string stored = LogSaver::loadDataForString(kSaveKey);
+        if (stored != m_storedText) {
+            std::vector<Logs> list = LogSaver::loadData(kSaveKey);
+            list.insert(list.end(), logInfoList.end() - static_cast<std::ptrdiff_t>(m_unsaved), logInfoList.end());
+            if (list.size() > kMaxEntries) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
+            SetList(std::move(list));
+        }
+        text = SavedText();
+        saved = PlayerPrefs::SetString(kSaveKey, text);
+        if (saved) saved = tx.Commit();
+    }
+    if (saved) {
+        m_storedText = std::move(text);
+        m_unsaved = m_failedUnsaved = 0;
+    } else {
+        m_failedUnsaved = m_unsaved;
+        // The store already logged it; they stay in memory for the next try.
+        Log::Warning("Crash reporter: {} errors could not be kept yet: {}", m_unsaved, saved.error());
+    }
+    m_bInHandler = was;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Keeps the errors the game logs under "savelog" in the plain store (the newest 200) and
-// mails the kept list to the developers the next time a reporter is enabled. The mail
-// goes out in the background over SMTP with STARTTLS and a verified certificate; the
-// entries it carried leave the store only once the server has taken it.
+// mails the kept list to the developers the next time a reporter is enabled. New errors
+// wait in memory and are stored at most once a frame, in one transaction that does not
+// wait for the disk (and when the reporter goes or the game quits). The mail goes out in
+// the background over SMTP with STARTTLS and a verified certificate; one mail at a time
+// for the whole game, so a scene reloaded while it travels never sends its entries again.
+// The entries it carried leave the store once the server has taken it, reporter or none.
 //
 // Settings: "crash_mail.host" (empty: nothing is mailed, errors are still kept),
 // "crash_mail.port" (587), "crash_mail.sender" (also the login), "crash_mail.password",
@@ -44,8 +47,11 @@ public:
     bool enableMailing = true;
     std::vector<Logs> logInfoList;
 
-    // Whether a mail is on its way.
-    bool mailing() const { return m_mail.active(); }
+    // Whether a mail is on its way (this reporter's or an earlier one's).
+    bool mailing() const;
+    // Stores what was caught since the last store; the frame does it, and so do the
+    // reporter's going and the game's quit.
+    void Flush();
 
     // The application's version written into each entry.
     static std::string ApplicationVersion();
@@ -61,24 +67,28 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
-    void Update() override;
+    void LateUpdate() override;
     void OnDisable() override;
+    void OnApplicationQuit() override;
 
 private:
     struct Inbox;
 
     void MailStep();
-    void OnMailDone(const NetResult& result, const std::vector<Logs>& mailed);
+    static void OnMailDone(const NetResult& result, const std::vector<Logs>& mailed);
     void HandleLog(const LogMessage& message);
+    void Drain();  // what other threads logged
     void Capture(Logs entry);
-    // The reporter's own lines are not kept: a failed mail would otherwise grow the list
-    // it failed to send at every start.
-    template <typename... Args>
-    void OwnError(fmt::format_string<Args...> f, Args&&... args);
+    // The list and the saved text of each entry, kept together.
+    void SetList(std::vector<Logs> list);
+    std::string SavedText() const;
 
     std::shared_ptr<Inbox> m_inbox;
     int m_iSubscription = 0;
-    NetRequest m_mail;
+    std::vector<std::string> m_entryTexts;  // each entry of logInfoList in its saved form
+    size_t m_unsaved = 0;                   // the newest entries not stored yet
+    size_t m_failedUnsaved = 0;             // how many the store refused last time
+    std::string m_storedText;               // the text under "savelog" as this reporter last saw it
     bool m_bInHandler = false;
     bool m_bRemoved = false;
 };

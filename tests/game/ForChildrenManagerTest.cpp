@@ -326,6 +326,76 @@ TEST_F(ForChildrenManagerTest, EveryCountIsReportedOnceRegisteredAndNeverBefore)
     EXPECT_TRUE(server.Seen().empty());
 }
 
+// A play-time service that takes the connection and never answers: one report on its way
+// and the newest one waiting, however long the play goes on; nothing else waits behind them.
+TEST_F(ForChildrenManagerTest, ASilentPlayTimeServiceHoldsOneReportAndNoOtherRequest) {
+    nettest::SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    UseServices();
+    Settings::SetString("minors.set_health_seconds_url",
+                        "http://127.0.0.1:" + std::to_string(silent.port) + "/health/set?game={0}&id={1}&left={2}");
+    Settings::SetInt("net.max_transfers", 1);
+    server.Reply("/health/get", "0");
+    server.Reply("/other", "fine");
+    Registered("TEST 001", "2000-01-01", false);
+    LogCapture log;
+    Load();
+    Settle();
+    Count(240);
+    EXPECT_LE(Net::InFlight(), 2);
+    std::optional<NetResult> other;
+    Net::Get(server.BaseUrl() + "/other", [&](const NetResult& r) { other = r; });
+    for (int i = 0; i < 2000 && !other; ++i) {
+        Net::Poll();
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->ok) << other->error;
+    EXPECT_TRUE(log.At(LogLevel::Warning).empty()) << "a report replaced by a newer one failed at nothing";
+}
+
+// The services' addresses carry the name and the identity number: a redirect to another
+// host is refused, never followed.
+TEST_F(ForChildrenManagerTest, TheServicesFollowNoRedirectToAnotherHost) {
+    std::atomic<int> elsewhereAsked{0};
+    nettest::LoopbackServer<httplib::Server> elsewhere;
+    elsewhere.server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++elsewhereAsked;
+        res.set_content(R"({"errno":"100"})", "application/json");
+    });
+    ASSERT_TRUE(elsewhere.Start());
+    nettest::LoopbackServer<httplib::Server> redirecting;
+    redirecting.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(elsewhere.Url(req.target));
+    });
+    ASSERT_TRUE(redirecting.Start());
+    Settings::SetInt("minors.game_id", 7);
+    Settings::SetString("minors.valid_url", redirecting.Url("/idcard?name={0}&id={1}"));
+    Settings::SetString("minors.get_health_seconds_url", redirecting.Url("/health/get?game={0}&id={1}"));
+    Settings::SetString("minors.set_health_seconds_url", redirecting.Url("/health/set?game={0}&id={1}&left={2}"));
+
+    BudgetLeft(4000);
+    M& m = Load();
+    Type(m, "张三", BornOn("19900307"));
+    m.OnRegisterIdCardBtnClick();
+    Settle();
+    EXPECT_THAT(Mobile::ToastsShown(), ElementsAre(M::kServiceBroken));
+    EXPECT_FALSE(M::IsRegisterIdCard());
+    Engine::Reset();
+
+    Registered("TEST 001", "2000-01-01", false);
+    LogCapture log;
+    M& registered = Load();
+    Settle();
+    Count(2);
+    Settle();
+    EXPECT_EQ(registered.leaveHealthSeconds, 3998);
+    EXPECT_EQ(elsewhereAsked.load(), 0);
+    EXPECT_THAT(log.At(LogLevel::Warning),
+                ElementsAre(HasSubstr("read failed (a redirect was not followed)"),
+                            HasSubstr("report failed (a redirect was not followed)")));
+}
+
 TEST_F(ForChildrenManagerTest, PausesStopTheCountAndAResumeOnANewDayResetsIt) {
     BudgetLeft(1000);
     M& m = Load();

@@ -44,6 +44,7 @@ TEST_F(OnlineServicesSceneTest, WithNothingSetTheGamePlaysOfflineAndSaysSoOnce) 
     EXPECT_EQ(log.Count(LogLevel::Log, {"using default values"}), 2);
     // An error of the run is kept for a later mail.
     Log::Error("a run's error");
+    Engine::RunFrames(1);  // stored at the frame's end
     auto kept = VelmorCrashReporter::LogSaver::loadData(VelmorCrashReporter::kSaveKey);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].condition, "a run's error");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "GameTestFixture.h"
@@ -312,8 +313,8 @@ TEST_F(RankManagerTest, ACheckUserErrorKeepsTheNameAndLogsTheServersMessage) {
     Settle();
     EXPECT_THAT(got, ElementsAre(false, false));
     EXPECT_EQ(RankManager::UserName(), "Ann");
-    EXPECT_TRUE(log.Has(LogLevel::Error, "RankManager.GetUserName: banned user"));
-    EXPECT_TRUE(log.Has(LogLevel::Error, "RankManager.ModifyUserName: name taken"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "RankManager.GetUserName: \"banned user\""));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "RankManager.ModifyUserName: \"name taken\""));
 }
 
 TEST_F(RankManagerTest, WithTheServerDownEveryAwaitedCallAnswersOnce) {
@@ -334,6 +335,36 @@ TEST_F(RankManagerTest, WithTheServerDownEveryAwaitedCallAnswersOnce) {
     EXPECT_EQ(log.Count(LogLevel::Error, {"RankManager.", "the request failed"}), 3);
     // A lost post is not worth an error (and its mail).
     EXPECT_EQ(log.Count(LogLevel::Warning, {"RankManager.SetBestRecord", "the record is lost"}), 1);
+    // The request is named, the device id that names the player is not.
+    EXPECT_EQ(log.Count(LogLevel::Error, {"/api/rank/checkuser?gameid=g42", "HTTP"}) +
+                  log.Count(LogLevel::Error, {"/api/rank/checkuser?gameid=g42", "onnect"}),
+              1);
+    for (const LogMessage& m : log.messages()) EXPECT_THAT(m.message, ::testing::Not(::testing::HasSubstr("dev1")));
+}
+
+// A server's error text cannot forge log lines or drive the terminal.
+TEST_F(RankManagerTest, TheServersTextIsLoggedQuotedWithItsControlsEscaped) {
+    nlohmann::json reply = {{"errno", 1},
+                            {"errstr", "bad\n[12:00:00.000] [info] ForChildrenManager: the player registered (an adult)"
+                                       "\x1b[2J\x1b[H\r\x7f\u0085\"end"},
+                            {"info", "12\nforged"}};
+    server.Reply("/api/rank/checkuser", reply.dump());
+    server.Reply("/api/rank/queryselfrecord", R"({"errno":0,"errstr":"SUCCESS","info":"12\u001b[2Jx"})");
+    LogCapture log;
+    RankManager::GetUserName([](bool) {});
+    RankManager::QueryBestRecord(0, false, [](int) {});
+    Settle();
+    auto errors = log.At(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& line : errors) {
+        SCOPED_TRACE(line);
+        for (char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+        EXPECT_EQ(line.find("\xC2\x85"), std::string::npos);
+    }
+    EXPECT_THAT(errors, ::testing::Contains(
+                            "RankManager.GetUserName: \"bad\\n[12:00:00.000] [info] ForChildrenManager: the player "
+                            "registered (an adult)\\x1B[2J\\x1B[H\\r\\x7F\\u0085\\\"end\""));
+    EXPECT_THAT(errors, ::testing::Contains(::testing::HasSubstr("\"12\\x1B[2Jx\"")));
 }
 
 // ---- the device-id gate and the service switched off ----

@@ -112,7 +112,7 @@ protected:
     }
 };
 
-TEST_F(VelmorCrashReporterTest, KeepsErrorsOnlyAndWritesTheWholeListEachTime) {
+TEST_F(VelmorCrashReporterTest, KeepsErrorsOnlyAndStoresTheWholeList) {
     Clock::SetProvider([] { return CivilTime{2024, 5, 1, 5, 45, 7}.ToUtc(); });
     Clock::SetLocalOffsetProvider([](Clock::TimePoint) { return 8 * 3600; });
     Start();
@@ -121,6 +121,7 @@ TEST_F(VelmorCrashReporterTest, KeepsErrorsOnlyAndWritesTheWholeListEachTime) {
     EXPECT_FALSE(PlayerPrefs::HasKey(VelmorCrashReporter::kSaveKey));
     Log::Write(LogLevel::Error, "first error", "Player::Dash\nPlayer::Update");
     Log::Error("second error");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     Clock::SetLocalOffsetProvider({});
 
     nlohmann::json doc = nlohmann::json::parse(Saved());
@@ -153,6 +154,7 @@ TEST_F(VelmorCrashReporterTest, TwoErrorsGiveOneMailOfTheSavedTextAndTheKeyGoes)
     Start();  // nothing kept, no settings: nothing to mail
     Log::Error("first error");
     Log::Error("second error");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     std::string saved = Saved();
 
     MailSettings(peer.port);
@@ -225,6 +227,7 @@ TEST_F(VelmorCrashReporterTest, AFailedMailKeepsTheEntriesAndCaptureGoesOn) {
         EXPECT_TRUE(Events("mail").empty());
         // Still subscribed: this run's errors join the kept ones.
         Log::Error("after the failure");
+        Engine::RunFrames(1);  // stored once, at the frame's end
         auto kept = Kept();
         ASSERT_EQ(kept.size(), 3u);
         EXPECT_EQ(kept[0].condition, "kept 0");
@@ -265,6 +268,7 @@ TEST_F(VelmorCrashReporterTest, MailingOffKeepsTheSavedListAndAddsToIt) {
     g_switches.enableMailing = false;
     Start();
     Log::Error("this run");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     auto kept = Kept();
     ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept[0].condition, "earlier run 0");
@@ -276,6 +280,7 @@ TEST_F(VelmorCrashReporterTest, TheListKeepsTheNewest200) {
     g_switches.enableMailing = false;
     Start();
     for (int i = 0; i < 5; ++i) Log::Error("new {}", i);
+    Engine::RunFrames(1);  // stored once, at the frame's end
     auto kept = Kept();
     ASSERT_EQ(kept.size(), VelmorCrashReporter::kMaxEntries);
     EXPECT_EQ(kept.front().condition, "old 3");
@@ -291,6 +296,7 @@ TEST_F(VelmorCrashReporterTest, AnUnreadableKeptTextMailsNothingAndIsReplaced) {
         Start();
         EXPECT_EQ(Saved(), text);
         Log::Error("fresh");
+        Engine::RunFrames(1);  // stored once, at the frame's end
         auto kept = Kept();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept[0].condition, "fresh");
@@ -316,37 +322,120 @@ TEST_F(VelmorCrashReporterTest, WithoutMailSettingsItSaysSoOnceAndKeepsCapturing
     Start();
     Start();
     Log::Error("kept too");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     EXPECT_EQ(log.Count(LogLevel::Log, {"crash_mail.host is not set"}), 1);
     EXPECT_EQ(Kept().size(), 2u);
     EXPECT_TRUE(Reporter()->enableMailing);
 }
 
-TEST_F(VelmorCrashReporterTest, ASceneLoadWhileTheMailTravelsLosesNoEntry) {
+// The mail's answer is heard whatever scene stands by then: what the server took leaves
+// the store, and a reporter of a reloaded scene never mails it again.
+TEST_F(VelmorCrashReporterTest, ASceneLoadWhileTheMailTravelsLosesNoEntryAndMailsNoneTwice) {
     StartServer(true);
     MailSettings(peer.port);
+    auto untilMailed = [] {
+        return Engine::RunUntil(
+            [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return Net::InFlight() == 0;
+            },
+            5000);
+    };
     Keep(2, "kept ");
     SceneManager::LoadScene("Rep");
     ASSERT_TRUE(Reporter()->mailing());
-    SceneManager::LoadScene("Other");  // the reporter goes; its mail's answer finds nobody
-    ASSERT_TRUE(Engine::RunUntil(
-        [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return Net::InFlight() == 0;
-        },
-        5000));
-    // Mailed or not, the entries stay until a reporter has seen the server take them.
-    EXPECT_EQ(Kept().size(), 2u);
+    SceneManager::LoadScene("Other");  // the reporter goes before the answer
+    ASSERT_TRUE(untilMailed());
+    ASSERT_EQ(Events("mail").size(), 1u);
+    EXPECT_TRUE(Kept().empty()) << "the server took them";
+
+    // The master scene reloaded while the mail travels: its new reporter waits for that mail.
+    Keep(2, "second ");
+    SceneManager::LoadScene("Rep");
+    ASSERT_TRUE(Reporter()->mailing());
+    Log::Error("during the send");
+    SceneManager::LoadScene("Rep");
+    Engine::RunFrames(1);
+    ASSERT_TRUE(untilMailed());
+    ASSERT_EQ(Events("mail").size(), 2u);
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].condition, "during the send");
+    EXPECT_FALSE(Reporter()->enableMailing);
+
+    Start();  // the next start mails only what the last mail did not carry
+    auto mails = Events("mail");
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_THAT(mails[2]["body"].get<std::string>(), HasSubstr("during the send"));
+    EXPECT_THAT(mails[2]["body"].get<std::string>(), Not(HasSubstr("second 0")));
+    EXPECT_TRUE(Kept().empty());
+}
+
+// A burst of errors costs one store a frame, not one a line.
+TEST_F(VelmorCrashReporterTest, ABurstOfErrorsIsStoredOnceAtTheFramesEnd) {
+    g_switches.enableMailing = false;
+    Start();
+    const std::string text(20 * 1024, 'e');
+    const uint64_t before = Prefs::CommitCount();
+    for (int i = 0; i < 200; ++i) Log::Error("refused {} {}", i, text);
+    EXPECT_EQ(Prefs::CommitCount(), before) << "stored inside the frame, line by line";
+    EXPECT_EQ(Reporter()->logInfoList.size(), 200u);
+    Engine::RunFrames(1);
+    EXPECT_EQ(Prefs::CommitCount(), before + 1);
+    EXPECT_EQ(Kept().size(), 200u);
+    Engine::RunFrames(3);
+    EXPECT_EQ(Prefs::CommitCount(), before + 1) << "nothing new, nothing stored";
+}
+
+// A store that refuses the list loses nothing: the entries wait in memory, and the store
+// is asked again with the next error, not at every frame.
+TEST_F(VelmorCrashReporterTest, AStoreThatRefusesLosesNothingAndIsNotAskedEveryFrame) {
+    g_switches.enableMailing = false;
+    Start();
+    Prefs::Close();
+    Paths::SetDataDir("/dev/null/parrox");  // the store goes away under the game
+    LogCapture log;
+    Log::Error("while the store is gone");
+    Engine::RunFrames(5);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"could not be kept yet"}), 1);
+    Paths::SetDataDir(m_dataDir);
+    ASSERT_TRUE(Prefs::Open(m_dataDir));
+    Log::Error("once it is back");
+    Engine::RunFrames(1);
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].condition, "while the store is gone");
+    EXPECT_EQ(kept[1].condition, "once it is back");
+}
+
+// Nothing caught is lost at a clean exit, nor when the reporter's scene goes.
+TEST_F(VelmorCrashReporterTest, WhatTheLastFrameCaughtIsStoredAtQuitAndWhenTheSceneGoes) {
+    g_switches.enableMailing = false;
+    Start();
+    Log::Error("just before the quit");
+    std::thread([] { Log::Error("a worker's, just before the quit"); }).join();
+    Engine::SendApplicationQuit();
+    auto kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].condition, "a worker's, just before the quit");
+
+    Log::Error("as the scene goes");
+    SceneManager::LoadScene("Other");
+    Engine::RunFrames(1);
+    EXPECT_EQ(Kept().size(), 3u);
 }
 
 TEST_F(VelmorCrashReporterTest, EntriesAnotherCopyOfTheGameKeptAreNotOverwritten) {
     g_switches.enableMailing = false;
     Start();
     Log::Error("ours 1");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     // Another copy on this data folder adds its own entry in between.
     auto theirs = Kept();
     theirs.push_back({"theirs", "", "Error", "2024-05-01T13:45:07+08:00", "1.0.0"});
     ASSERT_TRUE(VelmorCrashReporter::LogSaver::saveData(VelmorCrashReporter::kSaveKey, theirs).ok());
     Log::Error("ours 2");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     auto kept = Kept();
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[1].condition, "theirs");
@@ -357,6 +446,7 @@ TEST_F(VelmorCrashReporterTest, AHugeMessageIsKeptCut) {
     Start();
     std::string huge = "骑士" + std::string(100000, 'x');
     Log::Error("{}", huge);
+    Engine::RunFrames(1);  // stored once, at the frame's end
     auto kept = Kept();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_LT(kept[0].condition.size(), 17u * 1024);
@@ -390,6 +480,7 @@ TEST_F(VelmorCrashReporterTest, ADisabledOrDestroyedReporterHearsNothing) {
     EXPECT_TRUE(Kept().empty());
     Reporter()->SetEnabled(true);
     Log::Error("enabled again");
+    Engine::RunFrames(1);  // stored once, at the frame's end
     EXPECT_EQ(Kept().size(), 1u);
     SceneManager::LoadScene("Other");
     Engine::RunFrames(1);

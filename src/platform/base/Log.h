@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 enum class LogLevel { Debug = -1, Log = 0, Warning = 1, Error = 2 };
 
@@ -28,6 +29,14 @@ void Unsubscribe(int id);
 
 // Lowest level printed to stderr (listeners get every message).
 void SetConsoleLevel(LogLevel level);
+
+// Text from outside the game (a server's answer, a file) goes into a line through these:
+// a line break or a terminal's escape code in it could forge lines or clear the screen.
+// Escape writes control characters (C0, DEL, C1), bytes that are no UTF-8 and the
+// backslash as \n, \r, \t, \\, \xHH or \u00HH; Quote also wraps it in double quotes
+// (and escapes those inside).
+std::string Escape(std::string_view outside);
+std::string Quote(std::string_view outside);
 
 template <typename... Args>
 void Debug(fmt::format_string<Args...> f, Args&&... args) {

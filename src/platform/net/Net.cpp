@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cctype>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/base/Log.h"
@@ -14,6 +16,9 @@
 #include "platform/engine/Engine.h"
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr int kMaxRedirects = 5;
 
 enum class Kind { Http, Mail, Upload };
 
@@ -27,7 +32,18 @@ struct Transfer {
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
     bool cancelled = false;
-    std::string logUrl;  // scrubbed
+    bool capped = false;      // a one-off HTTP request: takes a turn in the queue
+    std::string reportKey;    // a report: one lane a key
+    std::string logUrl;       // scrubbed
+    SteadyClock::time_point deadline = SteadyClock::time_point::max();  // from the call; max: no total limit
+
+    // HTTP: where the request stands now, for redirects.
+    std::string url;
+    bool post = false;
+    bool sameHostRedirects = false;
+    int redirects = 0;
+    NetError refusedKind = NetError::None;  // set when a redirect was refused
+    std::string refusal;
 
     // Answer.
     std::string body;
@@ -65,8 +81,17 @@ struct State {
     std::unordered_map<uint64_t, std::shared_ptr<Transfer>> live;  // started, not yet delivered
     std::deque<Delivery> ready;
     std::vector<std::shared_ptr<Transfer>> failedAtStart;  // delivered by the next Poll, never inside the call
-    std::deque<std::shared_ptr<Transfer>> waiting;         // started, not yet given to curl
-    int inMulti = 0;
+    std::deque<std::shared_ptr<Transfer>> waiting;         // one-off requests waiting for their turn
+    int inMulti = 0;                                       // transfers curl runs now
+    int cappedInMulti = 0;                                 // of which one-off requests
+    // A report key's lane: the one on its way and the newest one waiting behind it.
+    struct Lane {
+        std::shared_ptr<Transfer> onTheWay, next;
+    };
+    std::unordered_map<std::string, Lane> reports;
+    // The two limits, read once a Poll: a burst of requests would look them up one by one.
+    int maxTransfers = 0, maxWaiting = 0;
+    bool limitsRead = false;
     uint64_t nextId = 0;
     uint64_t generation = 0;  // bumped by CancelAll: deliveries of an older world stop
     bool engineHooked = false;
@@ -84,6 +109,7 @@ void Transfer::ReleaseCurl() {
             curl_multi_remove_handle(S().multi, easy);
             inMulti = false;
             --S().inMulti;
+            if (capped) --S().cappedInMulti;
         }
         curl_easy_cleanup(easy);
         easy = nullptr;
@@ -198,10 +224,17 @@ std::shared_ptr<Transfer> NewTransfer(Kind kind, std::string_view url, NetComple
     return t;
 }
 
+void SetFailure(Transfer& t, NetError kind, std::string why) {
+    t.result.ok = false;
+    t.result.errorKind = kind;
+    t.result.error = t.logUrl.empty() ? why : t.logUrl + ": " + why;
+    t.result.reason = std::move(why);
+}
+
+// Delivered by the next Poll, never inside the call that made the request.
 NetRequest FailAtStart(std::shared_ptr<Transfer> t, NetError kind, std::string why) {
     t->ReleaseCurl();
-    t->result.errorKind = kind;
-    t->result.error = t->logUrl.empty() ? why : t->logUrl + ": " + why;
+    SetFailure(*t, kind, std::move(why));
     State& s = S();
     s.live[t->id] = t;
     s.failedAtStart.push_back(t);
@@ -219,7 +252,8 @@ bool Prepare(Transfer& t, const std::string& url, const char* protocols, Timeout
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, to.connectMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, to.totalMs);
+    // The time limit runs from the call: what is left of it is set when curl takes it.
+    if (to.totalMs > 0) t.deadline = SteadyClock::now() + std::chrono::milliseconds(to.totalMs);
     // The game's requests are minutes apart: an idle connection kept between them only
     // holds a server worker (and dies in the phone's NAT anyway).
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
@@ -231,34 +265,124 @@ bool Prepare(Transfer& t, const std::string& url, const char* protocols, Timeout
 }
 
 // Each answer costs the frame its connect, read and close: a cap on the transfers curl
-// runs at once caps what one Poll can meet. The rest wait their turn here.
-int MaxTransfers() { return std::max(1, Settings::GetInt("net.max_transfers", 6)); }
+// runs at once caps what one Poll can meet. The rest wait their turn, in a bounded queue.
+void ReadLimits() {
+    State& s = S();
+    if (s.limitsRead) return;
+    s.maxTransfers = std::max(1, Settings::GetInt("net.max_transfers", 6));
+    s.maxWaiting = std::max(0, Settings::GetInt("net.max_waiting", 256));
+    s.limitsRead = true;
+}
+int MaxTransfers() {
+    ReadLimits();
+    return S().maxTransfers;
+}
+int MaxWaiting() {
+    ReadLimits();
+    return S().maxWaiting;
+}
 
-// Hands waiting transfers to curl while there is room; false when curl refused one.
-void FillSlots(State& s) {
-    int cap = MaxTransfers();
-    while (s.inMulti < cap && !s.waiting.empty()) {
-        auto t = std::move(s.waiting.front());
-        s.waiting.pop_front();
-        if (t->cancelled || !t->easy) continue;
-        CURLMcode mc = curl_multi_add_handle(Multi(), t->easy);
-        if (mc != CURLM_OK) {
+// Hands a transfer to curl with what is left of its time; a failure goes to the ready list.
+void Launch(State& s, const std::shared_ptr<Transfer>& t) {
+    if (t->deadline != SteadyClock::time_point::max()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - SteadyClock::now()).count();
+        if (left <= 0) {
             t->ReleaseCurl();
-            t->result.errorKind = NetError::Other;
-            t->result.error = t->logUrl + ": " + curl_multi_strerror(mc);
+            SetFailure(*t, NetError::Timeout, "no turn came within the time limit");
             s.ready.push_back({t, -1});
-            continue;
+            return;
         }
-        t->inMulti = true;
-        ++s.inMulti;
+        curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    }
+    CURLMcode mc = curl_multi_add_handle(Multi(), t->easy);
+    if (mc != CURLM_OK) {
+        t->ReleaseCurl();
+        SetFailure(*t, NetError::Other, curl_multi_strerror(mc));
+        s.ready.push_back({t, -1});
+        return;
+    }
+    t->inMulti = true;
+    ++s.inMulti;
+    if (t->capped) ++s.cappedInMulti;
+}
+
+bool Waits(const std::shared_ptr<Transfer>& t) { return t && !t->cancelled && t->easy && !t->inMulti; }
+bool OnTheWay(const std::shared_ptr<Transfer>& t) { return t && !t->cancelled && t->inMulti; }
+
+// Moves the queue and the report lanes on: waiting ones whose time ran out fail, the rest
+// go to curl while there is room.
+void Pump(State& s) {
+    if (!s.waiting.empty()) {
+        auto now = SteadyClock::now();
+        for (auto it = s.waiting.begin(); it != s.waiting.end();) {
+            auto& t = *it;
+            if (!Waits(t)) {
+                it = s.waiting.erase(it);
+            } else if (t->deadline <= now) {
+                t->ReleaseCurl();
+                SetFailure(*t, NetError::Timeout, "no turn came within the time limit");
+                s.ready.push_back({t, -1});
+                it = s.waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        int cap = MaxTransfers();
+        while (s.cappedInMulti < cap && !s.waiting.empty()) {
+            auto t = std::move(s.waiting.front());
+            s.waiting.pop_front();
+            Launch(s, t);
+        }
+    }
+    for (auto it = s.reports.begin(); it != s.reports.end();) {
+        State::Lane& lane = it->second;
+        if (!OnTheWay(lane.onTheWay)) {
+            lane.onTheWay = nullptr;
+            if (Waits(lane.next)) {
+                lane.onTheWay = std::move(lane.next);
+                Launch(s, lane.onTheWay);
+            }
+            lane.next = nullptr;
+        }
+        if (!lane.onTheWay && !lane.next) it = s.reports.erase(it);
+        else ++it;
     }
 }
 
 NetRequest Start(std::shared_ptr<Transfer> t) {
     State& s = S();
     Multi();
+    if (t->kind != Kind::Http) {
+        // A mail or an upload is one at a time and someone waits for it: it never waits its turn.
+        s.live[t->id] = t;
+        Launch(s, t);
+        return NetRequest(t->id);
+    }
+    if (!t->reportKey.empty()) {
+        State::Lane& lane = s.reports[t->reportKey];
+        if (Waits(lane.next)) {
+            auto old = std::move(lane.next);
+            old->ReleaseCurl();
+            SetFailure(*old, NetError::Replaced, "a newer report took its place");
+            s.ready.push_back({old, -1});
+        }
+        s.live[t->id] = t;
+        if (OnTheWay(lane.onTheWay)) {
+            lane.next = t;
+        } else {
+            lane.onTheWay = t;
+            Launch(s, t);
+        }
+        return NetRequest(t->id);
+    }
+    t->capped = true;
+    if (static_cast<int>(s.waiting.size()) >= MaxWaiting() && s.cappedInMulti >= MaxTransfers())
+        return FailAtStart(std::move(t), NetError::Busy,
+                           "too many requests wait already (net.max_waiting " + std::to_string(MaxWaiting()) + ")");
     s.live[t->id] = t;
-    s.waiting.push_back(t);
+    // A turn free now is taken now; the queue is only walked by Poll.
+    if (s.waiting.empty() && s.cappedInMulti < MaxTransfers()) Launch(s, t);
+    else s.waiting.push_back(t);
     return NetRequest(t->id);
 }
 
@@ -356,21 +480,93 @@ NetError KindOf(CURLcode rc) {
     }
 }
 
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> OriginOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<Origin> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            Origin o{scheme, host, port};
+            for (std::string* part : {&o.scheme, &o.host})
+                std::transform(part->begin(), part->end(), part->begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            out = std::move(o);
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+// An answer that sends the request elsewhere: follows it when the request may go there
+// (true), or records why not. Redirects are ours to judge, so curl never follows one.
+bool FollowRedirect(State& s, Transfer& t, CURLcode rc) {
+    if (rc != CURLE_OK || t.kind != Kind::Http) return false;
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308) return false;
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location) return false;
+    std::string target = location;
+    auto refuse = [&](std::string why) {
+        t.refusedKind = NetError::Redirect;
+        t.refusal = "a redirect (HTTP status " + std::to_string(code) + ") " + why + "; not followed";
+        return false;
+    };
+    std::optional<Origin> from = OriginOf(t.url), to = OriginOf(target);
+    if (!from || !to) return refuse("leads to an address that cannot be read");
+    if (to->scheme != "http" && to->scheme != "https") return refuse("leads out of HTTP");
+    // What went out under TLS never comes back in the clear.
+    if (from->scheme == "https" && to->scheme != "https") return refuse("leaves TLS");
+    if (t.sameHostRedirects && !(*to == *from)) return refuse("leads to another host");
+    if (++t.redirects > kMaxRedirects) return refuse("is one too many");
+
+    curl_multi_remove_handle(s.multi, t.easy);
+    t.inMulti = false;
+    --s.inMulti;
+    if (t.capped) --s.cappedInMulti;
+    t.url = target;
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    // As browsers do: 303 always, and 301 and 302 after a POST, go on as a GET.
+    if (t.post && (code == 301 || code == 302 || code == 303)) {
+        t.post = false;
+        curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+    }
+    t.body.clear();
+    t.headers.clear();
+    t.tooLarge = false;
+    t.errbuf[0] = 0;
+    Launch(s, s.live.at(t.id));
+    return true;
+}
+
 // Turns a finished curl transfer into its result and lets go of the curl handle.
 void Finish(Transfer& t, CURLcode rc) {
     NetResult& r = t.result;
     long code = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
     r.status = code;
-    if (rc != CURLE_OK) {
-        r.errorKind = t.tooLarge ? NetError::TooLarge : KindOf(rc);
+    if (t.refusedKind != NetError::None) {
+        SetFailure(t, t.refusedKind, t.refusal);
+    } else if (rc != CURLE_OK) {
+        // curl's text may quote what a server said.
         std::string why = t.tooLarge ? "the answer is larger than allowed"
-                          : *t.errbuf ? std::string(t.errbuf)
+                          : *t.errbuf ? Log::Escape(t.errbuf)
                                       : std::string(curl_easy_strerror(rc));
-        r.error = t.logUrl + ": " + why;
+        SetFailure(t, t.tooLarge ? NetError::TooLarge : KindOf(rc), std::move(why));
     } else if (t.kind == Kind::Http && (code < 200 || code >= 300)) {
-        r.errorKind = NetError::Http;
-        r.error = t.logUrl + ": HTTP status " + std::to_string(code);
+        SetFailure(t, NetError::Http, "HTTP status " + std::to_string(code));
     } else {
         r.ok = true;
     }
@@ -379,11 +575,11 @@ void Finish(Transfer& t, CURLcode rc) {
     t.ReleaseCurl();
 }
 
-// A request nobody waits for still tells its failure.
+// A request nobody waits for still tells its failure; a replaced report failed at nothing.
 void Deliver(Transfer& t) {
     if (t.done) {
         t.done(t.result);
-    } else if (!t.result.ok) {
+    } else if (!t.result.ok && t.result.errorKind != NetError::Replaced) {
         Log::Warning("Net: {}", t.result.error);
     }
 }
@@ -412,9 +608,11 @@ NetRequest Send(HttpRequest request, NetCompletion done, std::weak_ptr<const voi
     if (!Prepare(*t, request.url, "http,https", ReadTimeouts(request.timeoutS, true)))
         return FailAtStart(std::move(t), NetError::Other, "cannot start an HTTP request");
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // FollowRedirect judges each one
+    t->url = request.url;
+    t->post = post;
+    t->sameHostRedirects = request.sameHostRedirects;
+    t->reportKey = std::move(request.reportKey);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -510,17 +708,17 @@ NetRequest Upload(UploadRequest u, NetCompletion done, NetProgress progress, std
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     t->queuedPercent = t->enqueuedPercent = 0;  // the first report: the upload has begun
     Log::Info("Net: uploading {} to {}", u.file.filename().string(), t->logUrl);
-    NetRequest handle = Start(t);
     S().ready.push_back({t, 0});
-    return handle;
+    return Start(std::move(t));
 }
 
 void Poll() {
     State& s = S();
+    s.limitsRead = false;
     for (auto& t : s.failedAtStart) s.ready.push_back({t, -1});
     s.failedAtStart.clear();
 
-    FillSlots(s);
+    Pump(s);
     if (s.multi && s.inMulti > 0) {
         int running = 0;
         CURLMcode mc = curl_multi_perform(s.multi, &running);
@@ -542,10 +740,12 @@ void Poll() {
             auto it = s.live.find(raw->id);
             if (it == s.live.end()) continue;
             auto t = it->second;
+            if (FollowRedirect(s, *t, rc)) continue;
             Finish(*t, rc);
             if (t->kind == Kind::Upload && t->result.ok) s.ready.push_back({t, 100});
             s.ready.push_back({t, -1});
         }
+        Pump(s);  // the turns and reports that just came free
     }
 
     // Callbacks may start, cancel or wait (a nested Poll takes from the same queue), destroy
@@ -590,6 +790,8 @@ void CancelAll() {
     s.ready.clear();
     s.failedAtStart.clear();
     s.waiting.clear();
+    s.reports.clear();
+    s.limitsRead = false;
     for (auto& [id, t] : live) {
         t->cancelled = true;
         t->ReleaseCurl();

@@ -10,9 +10,19 @@
 // is gone; every request still running is dropped (its completion never called) when the
 // engine resets.
 // Settings: "net.connect_timeout_s" (10), "net.timeout_s" (30), "net.ca_file" (empty:
-// the system's certificate store) and "net.max_transfers" (6): requests beyond that many
-// wait their turn, and their timeouts count from their turn. Certificates are always
-// verified; connections are not kept between requests.
+// the system's certificate store), "net.max_transfers" (6) and "net.max_waiting" (256).
+//
+// The queue: one-off HTTP requests run at most "net.max_transfers" at once; the rest wait
+// their turn, at most "net.max_waiting" of them; one more fails (NetError::Busy) at the
+// next Poll. A request's time limit counts from the call, its wait included. Reports (a
+// HttpRequest with a reportKey) never take a turn in that queue: each key has at most one
+// on the way and one waiting, a newer one replacing the waiting one (whose completion
+// hears NetError::Replaced). Mail and uploads start at once and never wait. The two
+// limits are read once a Poll.
+//
+// Redirects (301, 302, 303, 307, 308) are followed up to 5 times; an https request only to
+// https, and a request with sameHostRedirects only to its own scheme, host and port.
+// Certificates are always verified; connections are not kept between requests.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,13 +40,17 @@ enum class NetError {
     Http,          // an answer with a status outside 200..299
     TooLarge,      // the answer is larger than the request allows
     File,          // the file to upload cannot be read
+    Redirect,      // a redirect the request may not follow (out of TLS, to another host, too many)
+    Busy,          // refused: the queue of waiting requests is full
+    Replaced,      // a newer report of the same key took its place before it was sent
     Other,
 };
 
 struct NetResult {
     bool ok = false;
     NetError errorKind = NetError::None;
-    std::string error;  // why it failed; empty on success
+    std::string error;  // why it failed, after the request's address (without its login); empty on success
+    std::string reason;  // why it failed, without the address (which may carry what the log must not show)
     long status = 0;    // the protocol's last answer code (HTTP status, SMTP/FTP reply); 0 when none
     std::string body;   // HTTP: the answer's body, also for a non-2xx status
     std::vector<std::pair<std::string, std::string>> headers;  // HTTP answer headers, as sent
@@ -67,6 +81,10 @@ struct HttpRequest {
     std::string body;      // POST only
     size_t maxBodyBytes = 0;  // 0: no limit
     float timeoutS = 0;       // 0: the "net.timeout_s" setting
+    // Names a report sent again and again (the play-time report); empty: a one-off request.
+    std::string reportKey;
+    // The address carries what only its own server may see: no redirect to another host.
+    bool sameHostRedirects = false;
 };
 
 struct MailRequest {

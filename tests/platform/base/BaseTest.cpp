@@ -57,3 +57,24 @@ TEST(SettingsTest, OverrideFileWinsAndBadFileIsSkippedWithError) {
     Settings::Clear();
     fs::remove_all(dir);
 }
+
+TEST(LogTest, OutsideTextIsEscapedSoItCannotForgeLinesOrDriveTheTerminal) {
+    struct Case {
+        std::string in, escaped;
+    } cases[] = {
+        {"plain 骑士 text", "plain 骑士 text"},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},
+        {std::string("nul\0tab\tdel\x7f", 12), "nul\\x00tab\\tdel\\x7F"},
+        {"back\\slash \"quoted\"", "back\\\\slash \"quoted\""},
+        {"c1 \xC2\x9B" "31m nbsp \xC2\xA0", "c1 \\u009B31m nbsp \xC2\xA0"},  // CSI is a control; no-break space is text
+        {"cut \xE9\xAA", "cut \\xE9\\xAA"},                                // half a character
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80", "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Log::Escape(c.in), c.escaped) << c.in;
+    }
+    EXPECT_EQ(Log::Quote("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+    EXPECT_EQ(Log::Quote(""), "\"\"");
+}

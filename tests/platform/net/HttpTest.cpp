@@ -27,6 +27,8 @@ struct ServerState {
     std::condition_variable cv;
     bool release = false;
     int running = 0, maxRunning = 0;
+    int hanging = 0, maxHanging = 0;
+    std::vector<std::string> hangSeen;  // the "n" of each /hang request, in arrival order
 };
 
 template <typename ServerT>
@@ -44,6 +46,14 @@ void AddRoutes(LoopbackServer<ServerT>& s, ServerState& st) {
         res.set_content("status " + std::string(req.matches[1]), "text/plain");
     });
     srv.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo?q=moved"); });
+    // Sends the request on to "u" with the status "code" (302 when none).
+    auto to = [](const httplib::Request& req, httplib::Response& res) {
+        int code = req.has_param("code") ? std::stoi(req.get_param_value("code")) : 302;
+        res.set_redirect(req.get_param_value("u"), code);
+    };
+    srv.Get("/to", to);
+    srv.Post("/to", to);
+    srv.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     srv.Get("/big", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(1 << 20, 'x'), "text/plain");
     });
@@ -56,9 +66,13 @@ void AddRoutes(LoopbackServer<ServerT>& s, ServerState& st) {
         res.set_content("slow", "text/plain");
     });
     // Never answers until the server stops (bounded, so a stuck test ends).
-    srv.Get("/hang", [&st](const httplib::Request&, httplib::Response& res) {
+    srv.Get("/hang", [&st](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(st.mutex);
+        ++st.hanging;
+        st.maxHanging = std::max(st.maxHanging, st.hanging);
+        st.hangSeen.push_back(req.get_param_value("n"));
         st.cv.wait_for(lock, std::chrono::seconds(20), [&] { return st.release; });
+        --st.hanging;
         res.set_content("late", "text/plain");
     });
     s.onStop = [&st] {
@@ -132,24 +146,24 @@ TEST_F(NetHttpTest, AnswersAndStatuses) {
         std::string body;
         NetError kind;
     } cases[] = {
-        {"GET with a header", {"GET", http.Url("/echo?q=hi"), {{"X-Test", "t1"}}, "", 0, 0}, true, 200, "GET hi t1",
+        {"GET with a header", {"GET", http.Url("/echo?q=hi"), {{"X-Test", "t1"}}, "", 0, 0, "", false}, true, 200, "GET hi t1",
          NetError::None},
-        {"POST with a body", {"POST", http.Url("/echo"), {{"Content-Type", "application/json"}}, "{\"a\":1}", 0, 0},
+        {"POST with a body", {"POST", http.Url("/echo"), {{"Content-Type", "application/json"}}, "{\"a\":1}", 0, 0, "", false},
          true, 200, "POST application/json {\"a\":1}", NetError::None},
-        {"empty POST", {"POST", http.Url("/echo"), {}, "", 0, 0}, true, 200, "POST application/x-www-form-urlencoded ",
+        {"empty POST", {"POST", http.Url("/echo"), {}, "", 0, 0, "", false}, true, 200, "POST application/x-www-form-urlencoded ",
          NetError::None},
-        {"no content", {"GET", http.Url("/status/204"), {}, "", 0, 0}, true, 204, "", NetError::None},
-        {"not found keeps its body", {"GET", http.Url("/status/404"), {}, "", 0, 0}, false, 404, "status 404",
+        {"no content", {"GET", http.Url("/status/204"), {}, "", 0, 0, "", false}, true, 204, "", NetError::None},
+        {"not found keeps its body", {"GET", http.Url("/status/404"), {}, "", 0, 0, "", false}, false, 404, "status 404",
          NetError::Http},
-        {"server error", {"GET", http.Url("/status/503"), {}, "", 0, 0}, false, 503, "status 503", NetError::Http},
-        {"redirect followed", {"GET", http.Url("/redirect"), {}, "", 0, 0}, true, 200, "GET moved ", NetError::None},
-        {"answer over the limit", {"GET", http.Url("/big"), {}, "", 1000, 0}, false, 200, "", NetError::TooLarge},
-        {"answer within the limit", {"GET", http.Url("/status/200"), {}, "", 1000, 0}, true, 200, "status 200",
+        {"server error", {"GET", http.Url("/status/503"), {}, "", 0, 0, "", false}, false, 503, "status 503", NetError::Http},
+        {"redirect followed", {"GET", http.Url("/redirect"), {}, "", 0, 0, "", false}, true, 200, "GET moved ", NetError::None},
+        {"answer over the limit", {"GET", http.Url("/big"), {}, "", 1000, 0, "", false}, false, 200, "", NetError::TooLarge},
+        {"answer within the limit", {"GET", http.Url("/status/200"), {}, "", 1000, 0, "", false}, true, 200, "status 200",
          NetError::None},
-        {"unknown method", {"PUT", http.Url("/echo"), {}, "", 0, 0}, false, 0, "", NetError::Other},
-        {"header injection", {"GET", http.Url("/echo"), {{"X-Test", "a\r\nX-Evil: 1"}}, "", 0, 0}, false, 0, "",
+        {"unknown method", {"PUT", http.Url("/echo"), {}, "", 0, 0, "", false}, false, 0, "", NetError::Other},
+        {"header injection", {"GET", http.Url("/echo"), {{"X-Test", "a\r\nX-Evil: 1"}}, "", 0, 0, "", false}, false, 0, "",
          NetError::Other},
-        {"not an http address", {"GET", "file:///etc/passwd", {}, "", 0, 0}, false, 0, "", NetError::Other},
+        {"not an http address", {"GET", "file:///etc/passwd", {}, "", 0, 0, "", false}, false, 0, "", NetError::Other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +245,175 @@ TEST_F(NetHttpTest, TransfersBeyondTheCapWaitTheirTurn) {
     EXPECT_EQ(cancelledCalls, 0);
     std::lock_guard lock(state.mutex);
     EXPECT_EQ(state.maxRunning, 2);
+}
+
+// Against a silent service, a report made every second never piles up: one on its way,
+// the newest one waiting, and nothing else waits behind them.
+TEST_F(NetHttpTest, AReportAgainstASilentServiceNeverPilesUpNorHoldsOthers) {
+    Settings::SetInt("net.max_transfers", 1);
+    std::vector<NetError> reportEnds;
+    auto report = [&](int n) {
+        HttpRequest r;
+        r.url = http.Url("/hang?n=" + std::to_string(n));
+        r.reportKey = "play-time";
+        return Net::Send(r, [&](const NetResult& res) { reportEnds.push_back(res.errorKind); });
+    };
+    for (int n = 1; n <= 20; ++n) {
+        report(n);
+        Net::Poll();
+    }
+    EXPECT_EQ(Net::InFlight(), 2) << "one on its way, one waiting";
+    // Every report but the first and the last was replaced, and said so.
+    ASSERT_TRUE(PollUntil([&] { return reportEnds.size() == 18; }));
+    for (NetError e : reportEnds) EXPECT_EQ(e, NetError::Replaced);
+
+    // One-off requests take no turn behind the reports, even with a single turn.
+    std::optional<NetResult> answer = Run([&](NetCompletion done) { return Net::Get(http.Url("/echo?q=first"), done); });
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok) << answer->error;
+    {
+        std::lock_guard lock(state.mutex);
+        EXPECT_EQ(state.maxHanging, 1);
+        EXPECT_THAT(state.hangSeen, ::testing::ElementsAre("1"));
+    }
+    // When the one on its way ends, the newest goes.
+    http.Stop();
+    ASSERT_TRUE(PollUntil([&] { return Net::InFlight() == 0; }));
+    EXPECT_EQ(reportEnds.size(), 20u);
+}
+
+TEST_F(NetHttpTest, ReportsOfOneKeyGoOneAfterAnotherAndEveryKeyHasItsOwnLane) {
+    int answered = 0;
+    auto report = [&](const std::string& key, const std::string& q) {
+        HttpRequest r;
+        r.url = http.Url("/slow?q=" + q);
+        r.reportKey = key;
+        Net::Send(r, [&](const NetResult& res) {
+            EXPECT_TRUE(res.ok) << res.error;
+            ++answered;
+        });
+    };
+    report("a", "1");
+    Net::Poll();
+    report("a", "2");
+    report("b", "1");
+    ASSERT_TRUE(PollUntil([&] { return answered == 3; }));
+    std::lock_guard lock(state.mutex);
+    EXPECT_EQ(state.maxRunning, 2) << "key b ran beside key a, a's second after its first";
+}
+
+// Hostile orders on a lane: a completion that sends the next report, and the one on its
+// way cancelled while another waits behind it.
+TEST_F(NetHttpTest, AReportLaneSurvivesItsOwnCompletionsAndCancels) {
+    auto report = [&](const std::string& path, NetCompletion done) {
+        HttpRequest r;
+        r.url = http.Url(path);
+        r.reportKey = "k";
+        return Net::Send(r, std::move(done));
+    };
+    int chained = 0;
+    std::function<void(const NetResult&)> next = [&](const NetResult& r) {
+        EXPECT_TRUE(r.ok) << r.error;
+        if (++chained < 5) report("/echo?q=" + std::to_string(chained), next);
+    };
+    report("/echo?q=0", next);
+    ASSERT_TRUE(PollUntil([&] { return chained == 5; }));
+    ASSERT_TRUE(PollUntil([&] { return Net::InFlight() == 0; }));
+
+    int hangEnds = 0;
+    std::optional<NetResult> behind;
+    NetRequest onItsWay = report("/hang", [&](const NetResult&) { ++hangEnds; });
+    Net::Poll();
+    report("/echo?q=behind", [&](const NetResult& r) { behind = r; });
+    onItsWay.Cancel();
+    ASSERT_TRUE(PollUntil([&] { return behind.has_value(); }, 3000)) << "the waiting one never went";
+    EXPECT_TRUE(behind->ok) << behind->error;
+    EXPECT_EQ(behind->body, "GET behind ");
+    EXPECT_EQ(hangEnds, 0);
+}
+
+// A full queue refuses at once (at the next Poll, never inside the call) and says why.
+TEST_F(NetHttpTest, AFullQueueRefusesWithTheCallback) {
+    Settings::SetInt("net.max_transfers", 1);
+    Settings::SetInt("net.max_waiting", 2);
+    std::vector<NetError> ends;
+    auto ask = [&] { return Net::Get(http.Url("/hang"), [&](const NetResult& r) { ends.push_back(r.errorKind); }); };
+    ask();  // its turn
+    ask();
+    ask();  // two waiting
+    NetRequest refused = ask();
+    EXPECT_TRUE(ends.empty());
+    Net::Poll();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], NetError::Busy);
+    EXPECT_FALSE(refused.active());
+    EXPECT_EQ(Net::InFlight(), 3);
+}
+
+// A request's time limit runs from the call: waiting for a turn is part of it.
+TEST_F(NetHttpTest, TheTimeLimitCountsTheWaitForATurn) {
+    Settings::SetInt("net.max_transfers", 1);
+    HttpRequest slowOne;
+    slowOne.url = http.Url("/hang");
+    slowOne.timeoutS = 20;
+    int firstEnds = 0;
+    Net::Send(slowOne, [&](const NetResult&) { ++firstEnds; });
+    HttpRequest queued;
+    queued.url = http.Url("/echo");
+    queued.timeoutS = 0.3f;
+    auto started = std::chrono::steady_clock::now();
+    auto r = Run([&](NetCompletion done) { return Net::Send(queued, done); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->errorKind, NetError::Timeout);
+    EXPECT_THAT(r->error, HasSubstr("no turn"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(firstEnds, 0) << "the one on its way still runs";
+}
+
+TEST_F(NetHttpTest, RedirectsWithinTheRules) {
+    LoopbackServer<httplib::Server> other;  // another port: another host as far as a redirect goes
+    other.server.Get("/echo", [](const httplib::Request&, httplib::Response& res) { res.set_content("other", "text/plain"); });
+    ASSERT_TRUE(other.Start());
+    auto to = [&](const std::string& target, int code = 302) {
+        return http.Url("/to?code=" + std::to_string(code) + "&u=" + Net::UrlEncode(target));
+    };
+    struct Case {
+        const char* what;
+        std::string method, url;
+        bool sameHost;
+        NetError kind;
+        std::string body;
+    } cases[] = {
+        {"to another host", "GET", to(other.Url("/echo")), false, NetError::None, "other"},
+        {"same host only: another port", "GET", to(other.Url("/echo")), true, NetError::Redirect, ""},
+        {"same host only: its own host", "GET", to(http.Url("/echo?q=same")), true, NetError::None, "GET same "},
+        {"a relative address", "GET", to("/echo?q=rel"), true, NetError::None, "GET rel "},
+        {"a loop", "GET", http.Url("/loop"), false, NetError::Redirect, ""},
+        {"out of HTTP", "GET", to("ftp://127.0.0.1/x"), false, NetError::Redirect, ""},
+        {"303 after a POST goes on as a GET", "POST", to(http.Url("/echo?q=after"), 303), false, NetError::None,
+         "GET after "},
+        {"307 keeps the POST and its body", "POST", to(http.Url("/echo"), 307), false, NetError::None,
+         "POST text/plain b=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest req;
+        req.method = c.method;
+        req.url = c.url;
+        req.sameHostRedirects = c.sameHost;
+        if (c.method == "POST") {
+            req.body = "b=1";
+            req.headers = {{"Content-Type", "text/plain"}};
+        }
+        auto r = Run([&](NetCompletion done) { return Net::Send(req, done); });
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->errorKind, c.kind) << r->error;
+        if (c.kind == NetError::None) {
+            EXPECT_EQ(r->body, c.body);
+        } else {
+            EXPECT_THAT(r->reason, HasSubstr("not followed"));
+        }
+    }
 }
 
 TEST_F(NetHttpTest, TheEngineFrameDrivesTheRequests) {
@@ -414,6 +597,36 @@ TEST_F(NetHttpsTest, CertificateIsVerified) {
             EXPECT_EQ(r->body, "GET tls ");
         }
     }
+}
+
+// What went out under TLS never comes back in the clear.
+TEST_F(NetHttpsTest, AnHttpsRequestIsFollowedOnlyToHttps) {
+    Settings::SetString("net.ca_file", Certs().caFile.string());
+    LoopbackServer<httplib::Server> plain;
+    plain.server.Get("/echo", [](const httplib::Request&, httplib::Response& res) { res.set_content("clear", "text/plain"); });
+    plain.server.Get("/up", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(https->Url("/echo?q=up", "https"));
+    });
+    ASSERT_TRUE(plain.Start());
+    auto to = [&](const std::string& target) {
+        return https->Url("/to?u=" + Net::UrlEncode(target), "https");
+    };
+    auto r = Run([&](NetCompletion done) { return Net::Get(to(plain.Url("/echo")), done); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->errorKind, NetError::Redirect);
+    EXPECT_THAT(r->error, HasSubstr("leaves TLS"));
+    EXPECT_TRUE(r->body.empty());
+
+    r = Run([&](NetCompletion done) { return Net::Get(to(https->Url("/echo?q=kept", "https")), done); });
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok) << r->error;
+    EXPECT_EQ(r->body, "GET kept ");
+
+    // From plain HTTP up to TLS is fine.
+    r = Run([&](NetCompletion done) { return Net::Get(plain.Url("/up"), done); });
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok) << r->error;
+    EXPECT_EQ(r->body, "GET up ");
 }
 
 }  // namespace

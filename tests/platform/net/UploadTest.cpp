@@ -92,6 +92,22 @@ protected:
     }
 };
 
+// Someone waits behind an upload (the share's input lock): it never waits its turn behind
+// requests of silent servers.
+TEST_F(NetUploadTest, AnUploadStartsWhileEveryTurnIsTaken) {
+    StartServer(false);
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    Settings::SetInt("net.max_transfers", 1);
+    int silentEnds = 0;
+    for (int i = 0; i < 3; ++i)
+        Net::Get("http://127.0.0.1:" + std::to_string(silent.port) + "/", [&](const NetResult&) { ++silentEnds; });
+    auto r = Upload(Request());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok) << r->error;
+    EXPECT_EQ(silentEnds, 0);
+}
+
 TEST_F(NetUploadTest, UploadArrivesWithProgressInOrder) {
     StartServer(false);
     std::vector<int> progress;
