@@ -1,12 +1,10 @@
 #include "core/SettingKeys.h"
 
-#include <array>
-
 namespace {
 
 using T = Settings::Type;
 
-constexpr std::array<Settings::Key, 48> kKeys = {{
+constexpr Settings::Key kKeys[] = {
     // the tamper-checked store
     {"encrypted_prefs.private_key", T::String},
     {"encrypted_prefs.salt0", T::String},
@@ -61,11 +59,12 @@ constexpr std::array<Settings::Key, 48> kKeys = {{
     {"net.timeout_s", T::Number},
     {"net.ca_file", T::String},
     {"net.max_transfers", T::Int},
+    {"net.max_waiting", T::Int},
     // the desktop stand-ins: font, share sheet
     {"render.font", T::String},
     {"mobile.share_seconds", T::Number},
     {"mobile.share_answer", T::String},
-}};
+};
 
 }  // namespace
 
