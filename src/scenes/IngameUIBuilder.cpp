@@ -489,7 +489,8 @@ void BuildTovikSelectPanel(GameObject& panel) {
 void AddLobbyTovikButton(GameObject& lobby) {
     constexpr Vector2 kSize{190, 96};
     GameObject& corner = Elem(lobby, "TovikCorner", {0, 1}, {kSafeMargin + kSize.x / 2, -kSafeMargin - kSize.y * 1.5f - 20}, kSize);
-    GameObject& tip = Elem(lobby, "TovikModeLockTip", {0.5f, 1}, {0, -330}, {560, 80});
+    // Below the minors' banner, which hangs under the corner buttons.
+    GameObject& tip = Elem(lobby, "TovikModeLockTip", {0.5f, 1}, {0, -410}, {560, 80});
     Decoration(tip, Color(0.05f, 0.07f, 0.12f, 0.6f));
     OverlayText(Stretched(tip, "Text"), Localization::Get("TovikModeLockTip"), 36);
     tip.SetActive(false);

@@ -166,6 +166,25 @@ TEST_F(ForChildrenSceneTest, AnExemptIdentityFromTheSettingsRegistersThroughTheP
 
 // The banner belongs to the lobby and the run: the challenge selector over the lobby, a
 // panel and the black curtain of a panel change cover it and take the taps at its place.
+// The lobby's own messages stand clear of the banner that lies over the lobby.
+TEST_F(ForChildrenSceneTest, TheChallengeLockTipStandsClearOfTheBanner) {
+    ASSERT_TRUE(BootToLobby());
+    Idle(1);
+    M* m = M::instance();
+    ASSERT_NE(m, nullptr);
+    Tap(Center(Find("ForChildrenManager/RegisterIdCard/Card/LaterButton")));
+    GameMgr::getInstance()->SetStage(5);
+    Tap(Center(Find("Root/UI/UIFX/MainLobby/TovikCorner/TovikButton")));
+    GameObject& tip = Find("Root/UI/UIFX/MainLobby/TovikModeLockTip");
+    ASSERT_TRUE(tip.activeInHierarchy());
+    ASSERT_TRUE(m->tipObj->activeInHierarchy());
+    const Rect a = tip.GetComponent<RectTransform>()->WorldRect();
+    const Rect b = m->tipObj->GetComponent<RectTransform>()->WorldRect();
+    const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    EXPECT_FALSE(overlap) << "tip " << a.x << "," << a.y << " " << a.width << "x" << a.height << "; banner " << b.x << ","
+                          << b.y << " " << b.width << "x" << b.height;
+}
+
 TEST_F(ForChildrenSceneTest, TheBannerLiesUnderThePanelsAndTheCurtainThatCoverTheLobby) {
     ASSERT_TRUE(BootToLobby());
     Idle(1);
