@@ -4,7 +4,7 @@
 // the enemies so a still knight lives on, find elements of the panels by path.
 #include <string>
 
-#include "BuiltGameFixture.h"
+#include "PlayedGameFixture.h"
 #include "InputDriver.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
@@ -21,38 +21,12 @@
 #include "stage/LevelMgr.h"
 #include "stage/Player.h"
 
-class IngameFixture : public BuiltGameFixture {
+class IngameFixture : public PlayedGameFixture {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    void SetUp() override {
-        BuiltGameFixture::SetUp();
-        Input::Reset();
-        Random::InitState(11);
-        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-        Physics::Install();
-        App::InstallFrameHooks();
-        ASSERT_TRUE(BootToLobby());
-        ASSERT_TRUE(LobbyReady());
-    }
-    void TearDown() override {
-        Time::SetTimeScale(1);
-        Input::Reset();
-        BuiltGameFixture::TearDown();
-    }
-
-    static MasterManager* Master() {
-        GameObject* g = GameObject::Find("MasterManager");
-        return g ? g->GetComponent<MasterManager>() : nullptr;
-    }
-    static MasterUIManager* UI() { return Object::FindObjectOfType<MasterUIManager>(); }
-    static MASTER_UI_PANEL Panel() { return UI() ? UI()->CurrentPanel() : MASTER_UI_PANEL::END; }
     static Player* Knight() { return Master() ? Master()->_Player() : nullptr; }
-    static GameObject* PanelChild(int i) {
-        GameObject* fx = GameObject::Find("Root/UI/UIFX");
-        Transform* t = fx ? fx->transform().GetChild(i) : nullptr;
-        return t ? &t->gameObject() : nullptr;
-    }
+    static GameObject* PanelChild(int i) { return PanelObj(i); }
     static UIIngamePanel* Ingame() { return PanelChild(1)->GetComponent<UIIngamePanel>(); }
     static TovikSelectPanel* Selector() { return PanelChild(17)->GetComponent<TovikSelectPanel>(); }
     // An element of a panel by its path under the panel.
@@ -72,23 +46,12 @@ protected:
         return true;
     }
 
-    static bool LobbyReady() {
-        return Engine::RunUntil([] {
-            MasterManager* m = Master();
-            CanvasGroup* lobby = PanelChild(0) ? PanelChild(0)->GetComponent<CanvasGroup>() : nullptr;
-            GameObject* curtain = GameObject::Find("Root/UI/FadeImage");
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && !mgr->m_listEnemyObjs.empty() && m && m->m_bLobby && Panel() == MASTER_UI_PANEL::MAIN_LOBBY &&
-                   lobby && lobby->alpha >= 1 && !(curtain && curtain->activeInHierarchy());
-        }, 900);
-    }
     static bool TowerOf(size_t levels) {
         return Engine::RunUntil([levels] {
             LevelMgr* mgr = ParroxUtils::GetLevelMgr();
             return mgr && mgr->m_listEnemyObjs.size() == levels;
         }, 600);
     }
-    static void Idle(float seconds) { testinput::Idle(seconds); }
     // A run of a mode (0 stage, 1 and 2 the challenges) on a stored stage, its enemies and
     // traps stopped once they started, so a knight who does nothing lives on.
     static bool StartRun(int mode, int stage, bool hell = false) {

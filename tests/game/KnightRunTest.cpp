@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AutoPlayer.h"
-#include "BuiltGameFixture.h"
+#include "PlayedGameFixture.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -28,46 +28,13 @@ namespace {
 using autoplay::AutoPlayer;
 constexpr float kFrame = 1.0f / 60.0f;
 
-class KnightRunTest : public BuiltGameFixture {
+class KnightRunTest : public PlayedGameFixture {
 protected:
     void SetUp() override {
-        BuiltGameFixture::SetUp();
-        Input::Reset();
-        Random::InitState(11);
-        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-        Physics::Install();
-        App::InstallFrameHooks();
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 900));
-        ASSERT_TRUE(LobbyReady());
-        AndroidVibrator::ClearCalls();
-    }
-    void TearDown() override {
-        Input::Reset();
-        Time::SetTimeScale(1);
-        BuiltGameFixture::TearDown();
+        PlayedGameFixture::SetUp();
+        AndroidVibrator::ClearCalls();  // only what the runs ask for
     }
 
-    static MasterManager* Master() {
-        GameObject* g = GameObject::Find("MasterManager");
-        return g ? g->GetComponent<MasterManager>() : nullptr;
-    }
-    static MASTER_UI_PANEL Panel() {
-        MasterUIManager* ui = Object::FindObjectOfType<MasterUIManager>();
-        return ui ? ui->CurrentPanel() : MASTER_UI_PANEL::END;
-    }
-    static bool LobbyReady() {
-        return Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            MasterManager* m = Master();
-            GameObject* fx = GameObject::Find("Root/UI/UIFX");
-            CanvasGroup* lobby = fx ? fx->transform().GetChild(0)->gameObject().GetComponent<CanvasGroup>() : nullptr;
-            GameObject* curtain = GameObject::Find("Root/UI/FadeImage");
-            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr && m &&
-                   m->m_bLobby && Panel() == MASTER_UI_PANEL::MAIN_LOBBY && lobby && lobby->interactable &&
-                   lobby->alpha >= 1 && !(curtain && curtain->activeInHierarchy());
-        }, 900);
-    }
     // The tower of a stage as the game builds it.
     static bool BuildStage(int stage) {
         GameMgr::getInstance()->SetStage(stage);
@@ -82,27 +49,6 @@ protected:
         Input::FeedKey(KeyCode::Space, spaceDown);
         Engine::Frame(kFrame);
     }
-    static bool WaitPanel(MASTER_UI_PANEL p, float seconds = 6) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (Panel() == p) {
-                testinput::Idle(1.6f);  // under the curtain and its fade
-                return true;
-            }
-            Frame(false);
-        }
-        return false;
-    }
-    static bool TapOnPanel(int panel, const char* path) {
-        GameObject* fx = GameObject::Find("Root/UI/UIFX");
-        Transform* t = fx ? fx->transform().GetChild(panel) : nullptr;
-        Transform* el = t ? t->Find(path) : nullptr;
-        if (!el || !el->gameObject().activeInHierarchy()) return false;
-        if (Selectable* s = el->gameObject().GetComponent<Selectable>())
-            for (int i = 0; i < 6 * 60 && !s->IsInteractable(); ++i) Frame(false);
-        testinput::Tap(testinput::Center(el->gameObject()));
-        return true;
-    }
-
     // The nearest projectile still flying at the knight, and its distance from his feet.
     Projectile* NearestFlying(float* distance = nullptr) {
         GameObject* flying = GameObject::Find("Root/Objects/Projectiles/Flying");

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AutoPlayer.h"
-#include "BuiltGameFixture.h"
+#include "PlayedGameFixture.h"
 #include "InputDriver.h"
 #include "content/Sounds.h"
 #include "core/MasterManager.h"
@@ -58,37 +58,25 @@ struct CameraView {
     Vector3 position;
 };
 
-class ReviveAndPauseTest : public BuiltGameFixture {
+class ReviveAndPauseTest : public PlayedGameFixture {
 protected:
-    void SetUp() override {
-        BuiltGameFixture::SetUp();
+    uint32_t Seed() const override { return 7; }
+    void BeforeBoot() override {
         Settings::Clear();
-        Input::Reset();
         Audio::Init(true);
         content::RegisterSounds();
         Analytics::SetFile(m_dataDir / "analytics.jsonl");
         AdSDK::ResetStaticStateForTests();
         PublisherLayer::SetNetworkReachable(-1);
-        Random::InitState(7);
-        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-        Physics::Install();
-        App::InstallFrameHooks();
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 900));
-        ASSERT_TRUE(LobbyReady());
     }
     void TearDown() override {
-        Input::Reset();
-        BuiltGameFixture::TearDown();
+        PlayedGameFixture::TearDown();
         AdSDK::ResetStaticStateForTests();
         Analytics::SetFile({});
         Settings::Clear();
         Audio::Shutdown();
     }
 
-    static MasterManager* Master() { return MasterManager::Find(); }
-    static MasterUIManager* UI() { return Object::FindObjectOfType<MasterUIManager>(); }
-    static MASTER_UI_PANEL Panel() { return UI() ? UI()->CurrentPanel() : MASTER_UI_PANEL::END; }
     static GameObject* Curtain() { return GameObject::Find("Root/UI/FadeImage"); }
     static Image* Gauge() {
         GameObject* fx = GameObject::Find("Root/UI/UIFX");
@@ -100,28 +88,6 @@ protected:
         return {cam.orthographicSize, cam.GetComponent<FollowCamera>()->verticalOffset, cam.transform().position()};
     }
 
-    static bool LobbyReady() {
-        return Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            MasterManager* m = Master();
-            GameObject* fx = GameObject::Find("Root/UI/UIFX");
-            CanvasGroup* lobby = fx ? fx->transform().GetChild(0)->gameObject().GetComponent<CanvasGroup>() : nullptr;
-            return mgr && !mgr->m_listEnemyObjs.empty() && !GameObject::Find("SplashScene") && m && m->m_bLobby &&
-                   Panel() == MASTER_UI_PANEL::MAIN_LOBBY && lobby && lobby->interactable && lobby->alpha >= 1 &&
-                   !(Curtain() && Curtain()->activeInHierarchy());
-        }, 900);
-    }
-    static void Idle(float seconds) { testinput::Idle(seconds); }
-    // Taps a control of a panel once it takes presses.
-    static bool TapOnPanel(int panel, const char* path) {
-        Transform* t = GameObject::Find("Root/UI/UIFX")->transform().GetChild(panel)->Find(path);
-        if (!t || !t->gameObject().activeInHierarchy()) return false;
-        Selectable* s = t->gameObject().GetComponent<Selectable>();
-        CanvasGroup* g = GameObject::Find("Root/UI/UIFX")->transform().GetChild(panel)->gameObject().GetComponent<CanvasGroup>();
-        for (int i = 0; i < 6 * 60 && ((s && !s->IsInteractable()) || (g && !g->interactable)); ++i) Idle(1.0f / 60);
-        testinput::Tap(testinput::Center(t->gameObject()));
-        return true;
-    }
     std::vector<std::string> RunEvents() const {
         std::vector<std::string> out;
         std::ifstream in(m_dataDir / "analytics.jsonl");

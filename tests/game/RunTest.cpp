@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AutoPlayer.h"
-#include "BuiltGameFixture.h"
+#include "PlayedGameFixture.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -36,44 +36,9 @@ std::ostream& operator<<(std::ostream& os, Outcome o) {
     return os << (o == Outcome::Cleared ? "cleared" : o == Outcome::Dead ? "dead" : "timed out");
 }
 
-class RunTest : public BuiltGameFixture {
+class RunTest : public PlayedGameFixture {
 protected:
-    void SetUp() override {
-        BuiltGameFixture::SetUp();
-        Input::Reset();
-        Random::InitState(7);
-        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-        Physics::Install();
-        App::InstallFrameHooks();  // animators (the enemies' throws), particles, UI input
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 900));
-        ASSERT_TRUE(LobbyReady());
-    }
-    void TearDown() override {
-        Input::Reset();
-        BuiltGameFixture::TearDown();
-    }
-
-    static MasterManager* Master() {
-        GameObject* g = GameObject::Find("MasterManager");
-        return g ? g->GetComponent<MasterManager>() : nullptr;
-    }
-    static MasterUIManager* UI() { return Object::FindObjectOfType<MasterUIManager>(); }
-    static MASTER_UI_PANEL Panel() { return UI() ? UI()->CurrentPanel() : MASTER_UI_PANEL::END; }
-
-    // The lobby with its tower built and the splash gone, ready for a tap.
-    static bool LobbyReady() {
-        return Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            MasterManager* m = Master();
-            GameObject* fx = GameObject::Find("Root/UI/UIFX");
-            CanvasGroup* lobby = fx ? fx->transform().GetChild(0)->gameObject().GetComponent<CanvasGroup>() : nullptr;
-            GameObject* curtain = GameObject::Find("Root/UI/FadeImage");
-            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr && m &&
-                   m->m_bLobby && Panel() == MASTER_UI_PANEL::MAIN_LOBBY && lobby && lobby->interactable &&
-                   lobby->alpha >= 1 && !(curtain && curtain->activeInHierarchy());
-        }, 900);
-    }
+    uint32_t Seed() const override { return 7; }
 
     // A new tower of exactly these levels, as a reload builds it.
     static bool BuildTower(std::vector<LevelDataPtr> levels, STAGE_CATEGORY category = STAGE_CATEGORY::NORMAL) {
@@ -103,44 +68,6 @@ protected:
         }
         return Outcome::TimedOut;
     }
-    static void Idle(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            Input::BeginFrame();
-            Engine::Frame(1.0f / 60.0f);
-        }
-    }
-    // Waits (without input) until the given panel is up and its fade has ended.
-    static bool WaitPanel(MASTER_UI_PANEL p, float seconds = 6) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (Panel() == p) {
-                Idle(1.6f);  // under the curtain and its fade
-                return true;
-            }
-            Input::BeginFrame();
-            Engine::Frame(1.0f / 60.0f);
-        }
-        return false;
-    }
-    // A dialog in the way (the rating prompt after the fifth clear): "later", by the back key.
-    static void DismissDialogs() {
-        for (int k = 0; k < 5 && Mobile::IsDialogShown(); ++k) testinput::PressKey(KeyCode::Escape);
-    }
-    static bool TapOnPanel(int panel, const char* path) {
-        DismissDialogs();
-        GameObject* fx = GameObject::Find("Root/UI/UIFX");
-        if (!fx) return false;
-        Transform* t = fx->transform().GetChild(panel);
-        if (!t) return false;
-        Transform* el = t->Find(path);
-        if (!el) return false;
-        if (!el->gameObject().GetComponent<RectTransform>() || !el->gameObject().activeInHierarchy()) return false;
-        // A control that takes presses only after a while (the revive's skip): wait for it.
-        if (Selectable* s = el->gameObject().GetComponent<Selectable>())
-            for (int i = 0; i < 6 * 60 && el && !s->IsInteractable(); ++i) Idle(1.0f / 60);
-        testinput::Tap(testinput::Center(el->gameObject()));
-        return true;
-    }
-
     AutoPlayer player;
 };
 

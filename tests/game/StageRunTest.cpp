@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AutoPlayer.h"
-#include "BuiltGameFixture.h"
+#include "PlayedGameFixture.h"
 #include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -31,76 +31,10 @@ using autoplay::AutoPlayer;
 
 constexpr int kClearPanel = 3, kRoulettePanel = 7;
 
-class StageRunTest : public BuiltGameFixture {
+class StageRunTest : public PlayedGameFixture {
 protected:
-    void SetUp() override {
-        BuiltGameFixture::SetUp();
-        Input::Reset();
-        Random::InitState(11);
-        Engine::SetTweenHook([](float scaled, float unscaled) { Tweens::Update(scaled, unscaled); });
-        Physics::Install();
-        App::InstallFrameHooks();
-        SceneManager::LoadScene(0);
-        ASSERT_TRUE(Engine::RunUntil([] { return SceneManager::GetActiveScene()->name() == "Master"; }, 900));
-        ASSERT_TRUE(LobbyReady());
-    }
-    void TearDown() override {
-        Input::Reset();
-        BuiltGameFixture::TearDown();
-    }
-
-    static MasterManager* Master() { return MasterManager::Find(); }
-    static MasterUIManager* UI() { return Object::FindObjectOfType<MasterUIManager>(); }
-    static MASTER_UI_PANEL Panel() { return UI() ? UI()->CurrentPanel() : MASTER_UI_PANEL::END; }
     static GameMgr& G() { return *GameMgr::getInstance(); }
-    static GameObject* PanelObj(int i) {
-        GameObject* fx = GameObject::Find("Root/UI/UIFX");
-        return fx ? &fx->transform().GetChild(i)->gameObject() : nullptr;
-    }
     static UIRoulette& Roulette() { return *PanelObj(kRoulettePanel)->GetComponent<UIRoulette>(); }
-
-    static bool LobbyReady() {
-        return Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            MasterManager* m = Master();
-            GameObject* lobbyObj = PanelObj(0);
-            CanvasGroup* lobby = lobbyObj ? lobbyObj->GetComponent<CanvasGroup>() : nullptr;
-            GameObject* curtain = GameObject::Find("Root/UI/FadeImage");
-            return mgr && !mgr->m_listEnemyObjs.empty() && GameObject::Find("SplashScene") == nullptr && m &&
-                   m->m_bLobby && Panel() == MASTER_UI_PANEL::MAIN_LOBBY && lobby && lobby->interactable &&
-                   lobby->alpha >= 1 && !(curtain && curtain->activeInHierarchy());
-        }, 900);
-    }
-    static void Idle(float seconds) { testinput::Idle(seconds); }
-    static bool WaitPanel(MASTER_UI_PANEL p, float seconds = 6) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (Panel() == p) {
-                Idle(1.6f);  // under the curtain and its fade
-                return true;
-            }
-            Idle(1.0f / 60);
-        }
-        return false;
-    }
-    static void DismissDialogs() {
-        for (int k = 0; k < 5 && Mobile::IsDialogShown(); ++k) testinput::PressKey(KeyCode::Escape);
-    }
-    static bool Shown(int panel, const char* path) {
-        GameObject* p = PanelObj(panel);
-        Transform* t = p ? p->transform().Find(path) : nullptr;
-        return t && t->gameObject().activeInHierarchy();
-    }
-    // Taps a control of a panel once it takes presses.
-    static bool TapOnPanel(int panel, const char* path) {
-        DismissDialogs();
-        GameObject* p = PanelObj(panel);
-        Transform* el = p ? p->transform().Find(path) : nullptr;
-        if (!el || !el->gameObject().activeInHierarchy()) return false;
-        if (Selectable* s = el->gameObject().GetComponent<Selectable>())
-            for (int i = 0; i < 6 * 60 && !s->IsInteractable(); ++i) Idle(1.0f / 60);
-        testinput::Tap(testinput::Center(el->gameObject()));
-        return true;
-    }
 
     // Taps the lobby and plays until the top, a death, or the time runs out.
     bool PlayToTheTop(float maxSeconds) {
