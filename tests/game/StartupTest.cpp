@@ -116,6 +116,12 @@ struct ProgramRun {
 
 extern "C" char** environ;
 
+// A window run opens the sound device: ALSA's plugins, loaded and unloaded by SDL, keep their
+// configuration for the life of the process, which a sanitizer build reports as leaks in
+// modules it can no longer name. The game's own memory is checked by the unit tests.
+const std::pair<const std::string, std::optional<std::string>> kNoLeakCheckOfTheSoundLibraries{"ASAN_OPTIONS",
+                                                                                                "detect_leaks=0"};
+
 // Runs parrox with args; env entries set (a value) or remove (nullopt) variables. When
 // readyText shows in the output, sends signalOnReady. A pendingSignal is raised before the
 // program starts and waits, blocked, for its first moment. Killed after 30 s.
@@ -393,7 +399,8 @@ TEST_F(ProgramTest, ASecondCopyOnADataFolderInUseRefusesToStart) {
     // The first copy plays in real time (a window nobody sees) for a few seconds.
     ProgramRun first;
     std::thread playing([&] {
-        first = RunParrox({"--seconds", "4", "--data-dir", data.string()}, {{"SDL_VIDEODRIVER", "offscreen"}});
+        first = RunParrox({"--seconds", "4", "--data-dir", data.string()},
+                          {{"SDL_VIDEODRIVER", "offscreen"}, kNoLeakCheckOfTheSoundLibraries});
     });
     // Its store is open once it holds the folder.
     for (int i = 0; i < 300 && !std::filesystem::exists(data / "prefs.key"); ++i)
@@ -449,7 +456,7 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeUsedStopsTheStartNamingIt) {
 TEST_F(ProgramTest, ProbingForASoundDeviceLeavesOnlyTheGamesOwnLine) {
     // ALSA is the probe that prints on its own; on a machine with a sound card it simply opens.
     ProgramRun r = RunParrox({"--seconds", "0.3", "--data-dir", m_dir.string()},
-                             {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}});
+                             {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}, kNoLeakCheckOfTheSoundLibraries});
     SCOPED_TRACE(r.output);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos);
