@@ -57,7 +57,7 @@ std::string ReadConfig(const std::string& body) {
     auto errstr = reply.find("errstr");
     if (errstr == reply.end() || !errstr->is_string() || errstr->get<std::string>() != "SUCCESS") {
         Log::Warning("DorvoSDK: the publisher refused the configuration: {}",
-                     errstr == reply.end() ? std::string("(no errstr)") : ConfigText(*errstr));
+                     errstr == reply.end() ? std::string("(no errstr)") : Log::Quote(ConfigText(*errstr)));
         return {};
     }
     auto info = reply.find("info");

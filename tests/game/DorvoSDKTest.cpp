@@ -136,6 +136,9 @@ struct ConfigCase {
 TEST_F(DorvoSDKTest, AConfigurationThatIsNotHadStartsTheSdksWithNothing) {
     const ConfigCase cases[] = {
         {"refused", 200, R"({"errno":1,"errstr":"NO GAME","info":{"TTKey":"tk"}})", LogLevel::Warning, "NO GAME"},
+        // A server's text cannot forge a line of the log nor drive the terminal.
+        {"refused with controls", 200, R"({"errno":1,"errstr":"NO\n[info] the player registered\u001b[2J","info":{}})",
+         LogLevel::Warning, R"("NO\n[info] the player registered\x1B[2J")"},
         {"not json", 200, "<html>oops</html>", LogLevel::Error, "not a JSON object"},
         {"info not an object", 200, R"({"errno":0,"errstr":"SUCCESS","info":"TTKey=tk"})", LogLevel::Error,
          "\"info\" is not an object"},

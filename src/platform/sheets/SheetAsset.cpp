@@ -167,8 +167,9 @@ void SheetAsset::ReadCells(const std::string& sheetName, const std::vector<Sheet
             if (!cells[c]) ++status.badCells;
             if (!cells[c])
                 // Row numbers as the spreadsheet shows them: the header is row 1.
-                Log::Warning("Sheet \"{}\" row {} column \"{}\": \"{}\" is not {}; the field keeps its default",
-                             sheetName, r + 2, columns[c].name, raw, isInt ? "an integer" : "a number");
+                // A pulled sheet's cell is outside text: quoted with its controls escaped.
+                Log::Warning("Sheet \"{}\" row {} column \"{}\": {} is not {}; the field keeps its default",
+                             sheetName, r + 2, columns[c].name, Log::Quote(raw), isInt ? "an integer" : "a number");
         }
         sink(cells);
     }

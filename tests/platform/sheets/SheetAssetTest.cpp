@@ -113,6 +113,12 @@ TEST_F(SheetAssetTest, MissingColumnsAndBadCellsKeepDefaults) {
     EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Label\""}), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Scale\""}), 1);
 
+    // A cell's text goes into the log quoted, its control characters escaped.
+    WriteSheet("Pulled", "Index,ShieldPrice\n1,\"9\n[info] forged\x1b[2J\"\n");
+    asset.Read<PriceRow>("Pulled");
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"Pulled", "row 2", "\"9\\n[info] forged\\x1B[2J\""}), 1);
+    for (const auto& m : log.messages()) EXPECT_EQ(m.message.find('\x1b'), std::string::npos) << m.message;
+
     // Missing columns are told once per sheet, not on every read.
     asset.Read<PriceRow>("Prices");
     EXPECT_EQ(log.Count(LogLevel::Warning, {"Prices", "\"Label\""}), 1);
