@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
+#include "platform/base/Files.h"
 #include "platform/render/RenderContext.h"
 
 namespace {
@@ -96,11 +96,10 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
 }
 
 Result<InputScript> InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Result<InputScript>::Fail("cannot read the input script " + file.string());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Result<InputScript> r = Parse(ss.str());
+    // Bounded like every text file the program reads: a script is a few hundred lines.
+    Result<std::string> text = ReadTextFile(file);
+    if (!text) return Result<InputScript>::Fail("cannot read the input script: " + text.error());
+    Result<InputScript> r = Parse(*text);
     if (!r) return Result<InputScript>::Fail(file.string() + ", " + r.error());
     return r;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/app/InputScript.h"
 #include "platform/engine/Engine.h"
 
@@ -30,6 +33,19 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLineAndWhatItTakes) {
     Result<InputScript> missing = InputScript::Load("/nonexistent/play.txt");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("/nonexistent/play.txt"), std::string::npos);
+
+    // A file far bigger than any script is refused before it is read whole.
+    const std::filesystem::path big = std::filesystem::temp_directory_path() / "parrox-big-script.txt";
+    {
+        std::ofstream out(big, std::ios::binary | std::ios::trunc);
+        const std::string line(1023, '#');
+        for (int i = 0; i < 17 * 1024; ++i) out << line << '\n';
+    }
+    Result<InputScript> huge = InputScript::Load(big);
+    std::filesystem::remove(big);
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().find(big.string()), std::string::npos) << huge.error();
+    EXPECT_NE(huge.error().find("16 MiB"), std::string::npos) << huge.error();
 }
 
 TEST(InputScriptTest, TapsAndKeysLastOneFrameAndSleepsCountTheRunsClock) {
