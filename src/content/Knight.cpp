@@ -420,7 +420,7 @@ KnightEffects BuildKnightEffects(GameObject& knight) {
 
 CanvasGroup& BuildArrowTutorialOverlay(GameObject& parent) {
     GameObject& root = parent.CreateChild("ArrowTutorialCanvas");
-    root.AddComponent<Canvas>().sortingOrder = 80;  // over the in-game display
+    root.AddComponent<Canvas>();  // its order is the scene's: over the run, under the end panels
     CanvasGroup& group = root.AddComponent<CanvasGroup>();
     group.alpha = 0;
     group.blocksRaycasts = false;  // the release must reach the game

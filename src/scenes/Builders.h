@@ -15,4 +15,7 @@ void AddForChildrenManager(Scene& scene);
 // canvas, order 0) and under the master UI's panels that cover them and its fades.
 inline constexpr int kTipCanvasOrder = 10;
 inline constexpr int kCoveringUIOrder = 20;
+// The arrow lesson's overlay: over the run and the banner, under the panels that end a run
+// (its fade may outlast the run by a moment).
+inline constexpr int kArrowLessonOrder = 15;
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include "platform/render/FollowCamera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/UI.h"
+#include "scenes/Builders.h"
 #include "stage/Player.h"
 
 namespace scenes {
@@ -45,6 +46,7 @@ GameObject& AddPlayer(Scene& scene) {
     const content::KnightFigure figure = content::BuildKnightFigure(knight);
     const content::KnightEffects fx = content::BuildKnightEffects(knight);
     CanvasGroup& overlay = content::BuildArrowTutorialOverlay(knight);
+    if (Canvas* c = overlay.GetComponent<Canvas>()) c->sortingOrder = kArrowLessonOrder;
 
     Player& player = knight.AddComponent<Player>();
     player.m_trapBrokenParticle = fx.trapBroken;

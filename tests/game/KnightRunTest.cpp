@@ -16,6 +16,7 @@
 #include "platform/base/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderContext.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
@@ -244,6 +245,40 @@ TEST_F(KnightRunTest, AHitWhileTheReviveAwaitsTheTapEndsInTheGameOver) {
     ASSERT_TRUE(LobbyReady());
     EXPECT_FALSE(k->_IsDead());
     EXPECT_FALSE(k->_IsRevived());
+}
+
+// The lesson's overlay may still be fading when the run ends: the clear panel that follows
+// draws over it, the in-game display under it.
+TEST_F(KnightRunTest, TheLessonOverlayLiesUnderThePanelThatEndsTheRun) {
+    Player* k = Master()->_Player();
+    ASSERT_NE(k, nullptr);
+    CanvasGroup* overlay = k->m_arrowTutorialCanvas.get();
+    ASSERT_NE(overlay, nullptr);
+    UI()->ChangePanel(MASTER_UI_PANEL::CLEAR);
+    ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
+    GameObject* card = PanelObj(3)->transform().Find("Card") ? &PanelObj(3)->transform().Find("Card")->gameObject() : nullptr;
+    ASSERT_NE(card, nullptr);
+    auto draw = [] {
+        auto ctx = RenderContext::CreateOffscreen();
+        EXPECT_NE(ctx, nullptr);
+        if (!ctx) return Image2D{};
+        App::DrawFrame(*ctx);
+        return ctx->Capture();
+    };
+    const Image2D without = draw();
+    overlay->gameObject().SetActive(true);
+    overlay->alpha = 1;
+    const Image2D with = draw();
+    const Rect r = card->GetComponent<RectTransform>()->WorldRect();
+    int differ = 0, looked = 0;
+    for (float y = r.y + 8; y < r.y + r.height - 8; y += 8)
+        for (float x = r.x + 8; x < r.x + r.width - 8; x += 8) {
+            const int px = static_cast<int>(x), py = RenderContext::kLogicalHeight - 1 - static_cast<int>(y);
+            ++looked;
+            differ += with.At(px, py) != without.At(px, py);
+        }
+    EXPECT_GT(looked, 100);
+    EXPECT_EQ(differ, 0) << "the overlay shows through the clear panel's card";
 }
 
 }  // namespace
