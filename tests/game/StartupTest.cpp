@@ -403,7 +403,7 @@ TEST_F(ProgramTest, ASecondCopyOnADataFolderInUseRefusesToStart) {
                           {{"SDL_VIDEODRIVER", "offscreen"}, kNoLeakCheckOfTheSoundLibraries});
     });
     // Its store is open once it holds the folder.
-    for (int i = 0; i < 300 && !std::filesystem::exists(data / "prefs.key"); ++i)
+    for (int i = 0; i < 2000 && !std::filesystem::exists(data / "prefs.key"); ++i)  // up to 20 s on a loaded machine
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ProgramRun second = RunParrox({"--headless", "--frames", "10", "--data-dir", data.string()});
     playing.join();
