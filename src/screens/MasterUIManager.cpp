@@ -95,29 +95,40 @@ void MasterUIManager::GetCoin(bool bAdCoin) {
     });
 }
 
+int MasterUIManager::ClearReward() const {
+    Text* t = m_text_coinReward.get();
+    if (!t) {
+        Log::Error("Coin claim: no reward text; nothing is credited");
+        return 0;
+    }
+    int reward = 0;
+    const std::string& s = t->text;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), reward);
+    if (ec != std::errc() || end != s.data() + s.size()) {
+        Log::Error("Coin claim: the reward text \"{}\" is not a whole number; nothing is credited", s);
+        return 0;
+    }
+    return reward;
+}
+
 void MasterUIManager::Claim(int factor) {
+    Vector3 from{0, 0, 0};
+    if (Text* t = m_text_coinReward.get()) {
+        Transform& tt = t->transform();
+        // A UI element's world position is its canvas point, where the fly-in starts.
+        from = UICollectEffect::WorldPoint(tt.childCount() > 0 ? tt.GetChild(0)->gameObject() : tt.gameObject());
+    }
+    ClaimClear(factor, from);
+}
+
+void MasterUIManager::ClaimClear(int factor, Vector3 from) {
     // One claim a clear: a late video completion after a plain claim credits nothing more.
     if (IsRoutineRunning("WaitForReturnLobby")) {
         Log::Warning("Coin claim ignored: this clear was claimed already");
         return;
     }
-    int reward = 0;
-    Vector3 from{0, 0, 0};
-    if (Text* t = m_text_coinReward.get()) {
-        const std::string& s = t->text;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), reward);
-        if (ec != std::errc() || end != s.data() + s.size()) {
-            Log::Error("Coin claim: the reward text \"{}\" is not a whole number; nothing is credited", s);
-            reward = 0;
-        }
-        Transform& tt = t->transform();
-        // A UI element's world position is its canvas point, where the fly-in starts.
-        from = UICollectEffect::WorldPoint(tt.childCount() > 0 ? tt.GetChild(0)->gameObject() : tt.gameObject());
-    } else {
-        Log::Error("Coin claim: no reward text; nothing is credited");
-    }
     if (MasterManager* master = MasterManager::Find()) master->ClearClaimed();
-    const int amount = reward * factor;
+    const int amount = ClearReward() * factor;
     if (GameMgr* gm = GameMgr::getInstance()) gm->AddCoinEffect(amount, from);
     else Log::Error("Coin claim: no GameMgr to credit {} coins", amount);
 

@@ -38,6 +38,11 @@ public:
     void GetCoin(bool bAdCoin);
     // The video claim's completion (the video was watched to the end): the tripled claim.
     void GetCoinVideoComplete() { Claim(kAdCoinFactor); }
+    // The clear's reward claimed at factor, flying in from a point of the panel that shows
+    // it: credited once, then the return to the lobby.
+    void ClaimClear(int factor, Vector3 from);
+    // The reward the clear panel shows; 0 (with an error) when it is not a whole number.
+    int ClearReward() const;
     void ToSkinPanel(bool bToSkin);
     void LogCustomEvent(const std::string& strEvent);
 

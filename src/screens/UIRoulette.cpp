@@ -1,7 +1,6 @@
 #include "screens/UIRoulette.h"
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <string>
 
@@ -47,7 +46,7 @@ void UIRoulette::Update() {
     Text* reward = ui ? ui->m_text_coinReward.get() : nullptr;
     if (!shown || !reward || reward->text == m_strRewardSeen) return;
     m_strRewardSeen = reward->text;
-    shown->text = std::to_string(ClearReward());
+    shown->text = reward->text;
 }
 
 void UIRoulette::OnDisable() {
@@ -103,23 +102,6 @@ void UIRoulette::ShowSpinButton(int iPicture) {
     if (spin->childCount() > 0) spin->GetChild(0)->gameObject().SetActive(video);
     // The skip beside a spin by video: a player who will not watch still gets on.
     if (group->childCount() > 1) group->GetChild(1)->gameObject().SetActive(video);
-}
-
-int UIRoulette::ClearReward() const {
-    MasterUIManager* ui = m_uiManager.get();
-    Text* t = ui ? ui->m_text_coinReward.get() : nullptr;
-    if (!t) {
-        Log::Error("Roulette: no clear reward text on the panel switcher; the stage's reward is not paid");
-        return 0;
-    }
-    int reward = 0;
-    const std::string& s = t->text;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), reward);
-    if (ec != std::errc() || end != s.data() + s.size()) {
-        Log::Error("Roulette: the clear reward \"{}\" is not a whole number; it is not paid", s);
-        return 0;
-    }
-    return reward;
 }
 
 void UIRoulette::SetRoulette() {
@@ -385,27 +367,17 @@ void UIRoulette::GetPrize(PRIZE prize, int iPrizeIdx) {
 void UIRoulette::Next() {
     if (m_bLeaving) return;
     m_bLeaving = true;
-    if (MasterManager* master = MasterManager::Find()) master->ClearClaimed();
     if (Transform* next = m_transform_nextButton.get()) next->gameObject().SetActive(false);
     if (Transform* group = m_transform_buttons.get()) group->gameObject().SetActive(false);
     // The stage's own clear reward is paid here, at the plain rate: an epic stage is the
     // longest climb and must not pay less than a normal one to a player who spins nothing.
-    const int reward = ClearReward();
+    // The claim is the clear panel's: credited once, then the return to the lobby.
+    MasterUIManager* ui = m_uiManager.get();
+    if (!ui) {
+        Log::Error("Roulette: no panel switcher to claim the clear; the roulette cannot be left");
+        return;
+    }
     Vector3 from{0, 0, 0};
     if (Text* t = m_text_clearReward.get()) from = UICollectEffect::WorldPoint(t->gameObject());
-    if (reward > 0) {
-        if (GameMgr* gm = GameMgr::getInstance()) gm->AddCoinEffect(reward, from);
-        else Log::Error("Roulette: no GameMgr to credit the clear reward of {} coins", reward);
-    }
-    StartCoroutine("WaitForReturnLobby", WaitForReturnLobby());
-}
-
-Routine UIRoulette::WaitForReturnLobby() {
-    co_await WaitForSeconds(MasterUIManager::kReturnLobbyDelay);
-    MasterManager* master = MasterManager::Find();
-    if (!master) {
-        Log::Error("Roulette: no MasterManager on an object \"MasterManager\" to return to the lobby");
-        co_return;
-    }
-    master->ReturnLobby();
+    ui->ClaimClear(1, from);
 }

@@ -82,14 +82,12 @@ private:
     Routine PopingPrizes();
     Routine RouletteGo_Routine();
     Routine TwinkleAnimation();
-    Routine WaitForReturnLobby();
     void StartSpin(bool bPaid);
     void OnSpinVideoComplete(int iEnable);
     static void OweSpin(const char* why);
     void ShowSpinButton(int iPicture);
     void SetHighlight(int iSlot, bool bOn);
     GameObject* SlotChild(int iSlot, int iChild) const;
-    int ClearReward() const;
 
     std::array<Vector2, kSlotCount> m_picturePlace{};
     bool m_bPicturePlaceKept = false;

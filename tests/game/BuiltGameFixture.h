@@ -4,6 +4,7 @@
 #include "GameTestFixture.h"
 #include "core/DataManager.h"
 #include "core/GameMgr.h"
+#include "core/SkinManager.h"
 #include "core/SoundManager.h"
 #include "scenes/BuildScenes.h"
 #include "stage/LevelMgr.h"
@@ -34,7 +35,8 @@ protected:
         SceneManager::ClearRegistry();
     }
     static void ResetAll() {
-        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory, SoundManager>();
+        ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory, SoundManager,
+                      SkinManager>();
     }
     // From the first scene of the build to the lobby: the master scene active, its tower
     // built and the splash gone.
