@@ -9,6 +9,8 @@
 #include "scenes/BuildScenes.h"
 #include "stage/LevelMgr.h"
 #include "core/ParroxUtils.h"
+#include "platform/app/App.h"
+#include "platform/render/RenderContext.h"
 #include "stage/AssetBundleManager.h"
 #include "stage/CastleFactory.h"
 #include "stage/EnemyFactory.h"
@@ -37,6 +39,14 @@ protected:
     static void ResetAll() {
         ResetManagers<GameMgr, LevelDataMgr, AssetBundleManager, DataManager, CastleFactory, EnemyFactory, SoundManager,
                       SkinManager>();
+    }
+    // The frame as the window would show it now, drawn offscreen.
+    static Image2D DrawnFrame() {
+        auto ctx = RenderContext::CreateOffscreen();
+        EXPECT_NE(ctx, nullptr);
+        if (!ctx) return Image2D{};
+        App::DrawFrame(*ctx);
+        return ctx->Capture();
     }
     // From the first scene of the build to the lobby: the master scene active, its tower
     // built and the splash gone.

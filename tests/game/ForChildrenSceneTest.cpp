@@ -76,16 +76,9 @@ protected:
     }
     // Whether anything of the banner shows: the frame drawn with it and without it.
     static bool BannerSeen(M& m) {
-        auto draw = [] {
-            auto ctx = RenderContext::CreateOffscreen();
-            EXPECT_NE(ctx, nullptr);
-            if (!ctx) return Image2D{};
-            App::DrawFrame(*ctx);
-            return ctx->Capture();
-        };
-        const Image2D with = draw();
+        const Image2D with = DrawnFrame();
         m.tipObj->SetActive(false);
-        const Image2D without = draw();
+        const Image2D without = DrawnFrame();
         m.tipObj->SetActive(true);
         const Rect r = m.tipObj->GetComponent<RectTransform>()->WorldRect();
         for (float y = r.y + 2; y < r.y + r.height - 2; y += 4)

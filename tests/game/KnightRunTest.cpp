@@ -16,7 +16,6 @@
 #include "platform/base/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/RenderContext.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
@@ -204,14 +203,7 @@ TEST_F(KnightRunTest, AHitWhileTheReviveAwaitsTheTapEndsInTheGameOver) {
     std::vector<LevelDataPtr> pool = LevelDataMgr::getInstance()->m_normal_levelData;
     std::erase_if(pool, [](const LevelDataPtr& l) { return !l || l->m_enemyData->m_category != ENEMY_CATEGORY::ARCHER; });
     ASSERT_GE(pool.size(), 2u);
-    LevelDataMgr* data = LevelDataMgr::getInstance();
-    data->m_cur_levelData = {pool[0], pool[1]};
-    data->m_cur_stageCategory = STAGE_CATEGORY::NORMAL;
-    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-    ASSERT_TRUE(Engine::RunUntil([] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        return mgr && mgr->m_listEnemyObjs.size() == 2;
-    }, 300));
+    ASSERT_TRUE(BuildTower({pool[0], pool[1]}));
     ASSERT_TRUE(LobbyReady());
     Player* k = player.Knight();
     // The first level played well, then into every throw on the second.
@@ -258,17 +250,10 @@ TEST_F(KnightRunTest, TheLessonOverlayLiesUnderThePanelThatEndsTheRun) {
     ASSERT_TRUE(WaitPanel(MASTER_UI_PANEL::CLEAR));
     GameObject* card = PanelObj(3)->transform().Find("Card") ? &PanelObj(3)->transform().Find("Card")->gameObject() : nullptr;
     ASSERT_NE(card, nullptr);
-    auto draw = [] {
-        auto ctx = RenderContext::CreateOffscreen();
-        EXPECT_NE(ctx, nullptr);
-        if (!ctx) return Image2D{};
-        App::DrawFrame(*ctx);
-        return ctx->Capture();
-    };
-    const Image2D without = draw();
+    const Image2D without = DrawnFrame();
     overlay->gameObject().SetActive(true);
     overlay->alpha = 1;
-    const Image2D with = draw();
+    const Image2D with = DrawnFrame();
     const Rect r = card->GetComponent<RectTransform>()->WorldRect();
     int differ = 0, looked = 0;
     for (float y = r.y + 8; y < r.y + r.height - 8; y += 8)

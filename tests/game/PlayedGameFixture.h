@@ -14,6 +14,8 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 #include "screens/MasterUIManager.h"
+#include "stage/LevelDataMgr.h"
+#include "stage/LevelGenerator.h"
 #include "stage/LevelMgr.h"
 
 class PlayedGameFixture : public BuiltGameFixture {
@@ -55,6 +57,18 @@ protected:
         return t && t->gameObject().activeInHierarchy();
     }
     static void Idle(float seconds) { testinput::Idle(seconds); }
+
+    // A new tower of exactly these levels, as a reload builds it.
+    static bool BuildTower(std::vector<LevelDataPtr> levels, STAGE_CATEGORY category = STAGE_CATEGORY::NORMAL) {
+        LevelDataMgr* data = LevelDataMgr::getInstance();
+        data->m_cur_levelData = levels;
+        data->m_cur_stageCategory = category;
+        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+        return Engine::RunUntil([n = levels.size()] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && mgr->m_listEnemyObjs.size() == n && mgr->m_levelData.size() == n;
+        }, 300);
+    }
 
     // The lobby with its tower built, the splash and the curtain gone, ready for a tap.
     static bool LobbyReady() {

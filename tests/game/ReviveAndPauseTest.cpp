@@ -122,14 +122,7 @@ protected:
         std::erase_if(pool, [](const LevelDataPtr& l) { return !l || l->m_enemyData->m_category != ENEMY_CATEGORY::ARCHER; });
         std::sort(pool.begin(), pool.end(), [](auto& a, auto& b) { return a->m_iTowerHeight > b->m_iTowerHeight; });
         ASSERT_GE(pool.size(), 2u);
-        LevelDataMgr* data = LevelDataMgr::getInstance();
-        data->m_cur_levelData = {pool[1], pool[0]};
-        data->m_cur_stageCategory = STAGE_CATEGORY::NORMAL;
-        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-        ASSERT_TRUE(Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && mgr->m_listEnemyObjs.size() == 2;
-        }, 300));
+        ASSERT_TRUE(BuildTower({pool[1], pool[0]}));
         ASSERT_TRUE(LobbyReady());
         m_lobbyView = View();
         ASSERT_TRUE(AutoPlayer::TapElement("StartControl"));

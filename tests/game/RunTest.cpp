@@ -40,18 +40,6 @@ class RunTest : public PlayedGameFixture {
 protected:
     uint32_t Seed() const override { return 7; }
 
-    // A new tower of exactly these levels, as a reload builds it.
-    static bool BuildTower(std::vector<LevelDataPtr> levels, STAGE_CATEGORY category = STAGE_CATEGORY::NORMAL) {
-        LevelDataMgr* data = LevelDataMgr::getInstance();
-        data->m_cur_levelData = levels;
-        data->m_cur_stageCategory = category;
-        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-        return Engine::RunUntil([n = levels.size()] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && mgr->m_listEnemyObjs.size() == n && mgr->m_levelData.size() == n;
-        }, 300);
-    }
-
     // Taps the lobby and plays until the top, a death, or the time runs out.
     Outcome PlayRun(float maxSeconds = 240) {
         AutoPlayer::TapElement("StartControl");
