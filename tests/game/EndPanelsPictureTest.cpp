@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "TextFit.h"
 #include "BuiltGameFixture.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
@@ -36,30 +37,12 @@ protected:
         Panel(panel).SetActive(true);
     }
 
-    // Every shown text of the subtree: no line wider than its rectangle, no more lines
-    // than its height holds.
-    static void ExpectTextsFit(const Transform& t, const std::string& where) {
-        const GameObject& g = t.gameObject();
-        if (!g.activeInHierarchy()) return;
-        if (const Text* text = g.GetComponent<Text>(); text && !text->text.empty()) {
-            const Rect r = g.GetComponent<RectTransform>()->WorldRect();
-            const int size = text->SizeFor(r);
-            const auto lines = text->Layout(r.width, size);
-            for (const auto& l : lines) EXPECT_LE(l.width, r.width + 0.5f) << where << ": \"" << l.text << "\" in " << g.name();
-            EXPECT_LE(static_cast<float>(lines.size()) * text->LineStep(size), r.height + 0.5f)
-                << where << ": " << lines.size() << " lines of \"" << text->text << "\" in " << g.name();
-            EXPECT_GE(r.x, 0) << g.name();
-            EXPECT_LE(r.x + r.width, 720) << g.name();
-        }
-        for (int i = 0; i < t.childCount(); ++i) ExpectTextsFit(*t.GetChild(i), where);
-    }
-
     static void Picture(const char* file) {
         auto ctx = RenderContext::CreateOffscreen();
         ASSERT_NE(ctx, nullptr);
         App::DrawFrame(*ctx);
         ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/" + file).ok()) << file;
-        ExpectTextsFit(GameObject::Find("Root/UI")->transform(), file);
+        textfit::ExpectTextsFit(GameObject::Find("Root/UI")->transform(), file);
     }
 };
 
@@ -148,7 +131,7 @@ TEST_F(EndPanelsPictureTest, TheKitsDialogsReadWellWithChineseTexts) {
         ASSERT_TRUE(Mobile::IsDialogShown());
         Picture(c.file);
         // The kit's own canvas: every text of it inside its rectangle.
-        for (GameObject* root : SceneManager::GetActiveScene()->GetRootGameObjects()) ExpectTextsFit(root->transform(), c.file);
+        for (GameObject* root : SceneManager::GetActiveScene()->GetRootGameObjects()) textfit::ExpectTextsFit(root->transform(), c.file);
         ASSERT_TRUE(Mobile::AnswerDialog(false));
         Seconds(0.2f);
     }

@@ -35,15 +35,6 @@ protected:
         AndroidVibrator::ClearCalls();  // only what the runs ask for
     }
 
-    // The tower of a stage as the game builds it.
-    static bool BuildStage(int stage) {
-        GameMgr::getInstance()->SetStage(stage);
-        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-        return Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && !mgr->m_listEnemyObjs.empty();
-        }, 300) && LobbyReady();
-    }
     static void Frame(bool spaceDown) {
         Input::BeginFrame();
         Input::FeedKey(KeyCode::Space, spaceDown);

@@ -5,6 +5,7 @@
 
 #include "BuiltGameFixture.h"
 #include "InputDriver.h"
+#include "core/GameMgr.h"
 #include "core/MasterManager.h"
 #include "core/ParroxUtils.h"
 #include "platform/app/App.h"
@@ -70,6 +71,16 @@ protected:
         }, 300);
     }
 
+    // The tower of a stage as the game builds it (of that many levels, when given), and
+    // the lobby ready over it.
+    static bool BuildStage(int stage, size_t levels = 0) {
+        GameMgr::getInstance()->SetStage(stage);
+        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
+        return Engine::RunUntil([levels] {
+            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
+            return mgr && !mgr->m_listEnemyObjs.empty() && (levels == 0 || mgr->m_listEnemyObjs.size() == levels);
+        }, 300) && LobbyReady();
+    }
     // The lobby with its tower built, the splash and the curtain gone, ready for a tap.
     static bool LobbyReady() {
         return Engine::RunUntil([] {

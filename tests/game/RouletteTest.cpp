@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TextFit.h"
 #include "BuiltGameFixture.h"
 #include "InputDriver.h"
 #include "core/GameMgr.h"
@@ -409,27 +410,12 @@ TEST_F(RouletteTest, AVideoNotWatchedLeavesTheRouletteWaiting) {
 // third spin; every text inside its rectangle. The pictures go to the build folder.
 class RoulettePictureTest : public RouletteTest {
 protected:
-    static void ExpectTextsFit(const Transform& t, const std::string& where) {
-        const GameObject& g = t.gameObject();
-        if (!g.activeInHierarchy()) return;
-        if (const Text* text = g.GetComponent<Text>(); text && !text->text.empty()) {
-            const Rect r = g.GetComponent<RectTransform>()->WorldRect();
-            const int size = text->SizeFor(r);
-            const auto lines = text->Layout(r.width, size);
-            for (const auto& l : lines) EXPECT_LE(l.width, r.width + 0.5f) << where << ": \"" << l.text << "\" in " << g.name();
-            EXPECT_LE(static_cast<float>(lines.size()) * text->LineStep(size), r.height + 0.5f)
-                << where << ": \"" << text->text << "\" in " << g.name();
-            EXPECT_GE(r.x, 0) << g.name();
-            EXPECT_LE(r.x + r.width, 720) << g.name();
-        }
-        for (int i = 0; i < t.childCount(); ++i) ExpectTextsFit(*t.GetChild(i), where);
-    }
     static void Picture(const char* file) {
         auto ctx = RenderContext::CreateOffscreen();
         ASSERT_NE(ctx, nullptr);
         App::DrawFrame(*ctx);
         ASSERT_TRUE(ctx->SavePNG(std::string(PARROX_BINARY_DIR) + "/" + file).ok()) << file;
-        ExpectTextsFit(Panel().transform(), file);
+        textfit::ExpectTextsFit(Panel().transform(), file);
     }
 };
 

@@ -174,9 +174,7 @@ TEST_F(RunTest, AThirtyLevelChallengeRunReachesTheTop) {
     // Entered as a player enters it: the lobby's challenge button (open from stage 6), the
     // time-keeping challenge, its start; a fall before any kill goes back to the selector
     // for another try, as a player would.
-    GameMgr::getInstance()->SetStage(6);
-    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-    ASSERT_TRUE(LobbyReady());
+    ASSERT_TRUE(BuildStage(6));
     ASSERT_TRUE(TapOnPanel(0, "TovikCorner/TovikButton"));
     ASSERT_TRUE(WaitPanel(static_cast<MASTER_UI_PANEL>(17)));
     // A challenge may open with the pop-up lesson, which holds time still until confirmed;

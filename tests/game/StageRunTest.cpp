@@ -135,13 +135,7 @@ protected:
 TEST_F(StageRunTest, StagesTenAndTwentyEndInTheRouletteAndGoOnToElevenAndTwentyOne) {
     for (int stage : {10, 20}) {
         SCOPED_TRACE(stage);
-        G().SetStage(stage);
-        Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-        ASSERT_TRUE(Engine::RunUntil([] {
-            LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-            return mgr && mgr->m_listEnemyObjs.size() == 4;
-        }, 300));
-        ASSERT_TRUE(LobbyReady());
+        ASSERT_TRUE(BuildStage(stage, 4));
         const int helmets = SkinManager::getInstance()->_UnlockedHelmet();
         ASSERT_TRUE(PlayStage(4)) << "stage " << stage << " was never cleared";
         EXPECT_EQ(G()._CurrentStage(), stage + 1);
@@ -171,13 +165,7 @@ TEST_F(StageRunTest, StagesOneToThirtyArePlayedInTurn) {
 // A roulette's spin pays out, so from the first spin the epic clear is kept: a quit before
 // its way out still starts the next time on the next stage.
 TEST_F(StageRunTest, AQuitAfterARouletteSpinKeepsTheClear) {
-    G().SetStage(10);
-    Object::FindObjectOfType<LevelGenerator>()->ReloadLevelScene();
-    ASSERT_TRUE(Engine::RunUntil([] {
-        LevelMgr* mgr = ParroxUtils::GetLevelMgr();
-        return mgr && mgr->m_listEnemyObjs.size() == 4;
-    }, 300));
-    ASSERT_TRUE(LobbyReady());
+    ASSERT_TRUE(BuildStage(10, 4));
     bool cleared = false;
     for (int attempt = 0; attempt < 4 && !cleared; ++attempt) {
         cleared = PlayToTheTop(240);
