@@ -113,8 +113,7 @@ void SkinManager::SaveBoughtShieldList() {
 
 Routine SkinManager::RefreshSkin_Routine() {
     SetSkinInfo();
-    GameObject* obj = GameObject::Find("MasterManager");
-    Handle<MasterManager> master(obj ? obj->GetComponent<MasterManager>() : nullptr);
+    Handle<MasterManager> master(MasterManager::Find());
     if (!master) {
         Log::Error("SkinManager: no MasterManager on an object named \"MasterManager\"; the knight keeps his skins");
         co_return;

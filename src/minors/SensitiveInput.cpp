@@ -62,15 +62,6 @@ Result<WordList> ReadWords(const std::filesystem::path& file) {
 
 std::filesystem::path ListFile() { return Paths::StreamingAssetsDir() / "sensitive.txt"; }
 
-size_t Utf16Length(std::string_view utf8) {
-    size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        units += c >= 0xF0 ? 2 : 1;        // a four-byte sequence is a surrogate pair
-    }
-    return units;
-}
-
 std::string ReplaceAll(std::string_view text, std::string_view word, std::string_view mask) {
     std::string out;
     if (word.empty()) return std::string(text);

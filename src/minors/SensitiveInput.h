@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Utf8.h"
 #include "platform/base/Result.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Widgets.h"
@@ -31,9 +32,9 @@ WordList SplitWords(std::string_view text);
 Result<WordList> ReadWords(const std::filesystem::path& file);
 std::filesystem::path ListFile();
 
-// UTF-16 code units of a UTF-8 text: one asterisk per unit, so a character outside the
+// One asterisk per UTF-16 unit, as the fields' limits count: a character outside the
 // basic plane becomes two.
-size_t Utf16Length(std::string_view utf8);
+using Utf8::Utf16Length;
 
 // Every place of word in text, left to right without overlap, replaced by mask.
 std::string ReplaceAll(std::string_view text, std::string_view word, std::string_view mask);

@@ -1,5 +1,7 @@
 #include "platform/ui/Widgets.h"
 
+#include "platform/base/Utf8.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -398,7 +400,7 @@ std::string InputField::Limited(const std::string& t) const {
     for (const std::string& c : chars) {
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x20) continue;  // one line: no controls
         // A character outside the basic plane is a surrogate pair: it fits whole or not at all.
-        const int need = c.size() == 4 ? 2 : 1;
+        const int need = static_cast<int>(Utf8::Utf16Length(c));
         if (characterLimit > 0 && units + need > characterLimit) break;
         out += c;
         units += need;
